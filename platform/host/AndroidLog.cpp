@@ -47,7 +47,9 @@ char priorityLetter(int priority) {
 
 }  // namespace
 
-extern "C" void hostLogSetMinimumPriority(int priority) { minimumPriority.store(priority); }
+extern "C" void hostLogSetMinimumPriority(int priority) {
+    minimumPriority.store(priority);
+}
 
 extern "C" void hostLogSetSink(HostLogSinkFunction function, void* context) {
     pthread_mutex_lock(&sinkLock);

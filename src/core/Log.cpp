@@ -25,12 +25,18 @@ struct LevelInfo {
 
 LevelInfo levelInfo(int level) {
     switch (level) {
-        case yv::LogLevelAssert: return {"<ASSERT> ", ANDROID_LOG_FATAL};
-        case yv::LogLevelError: return {"<ERROR> ", ANDROID_LOG_ERROR};
-        case yv::LogLevelWarn: return {"<WARN> ", ANDROID_LOG_WARN};
-        case yv::LogLevelInfo: return {"<INFO> ", ANDROID_LOG_INFO};
-        case yv::LogLevelDebug: return {"<DEBUG> ", ANDROID_LOG_DEBUG};
-        default: return {"", ANDROID_LOG_DEBUG};
+        case yv::LogLevelAssert:
+            return {"<ASSERT> ", ANDROID_LOG_FATAL};
+        case yv::LogLevelError:
+            return {"<ERROR> ", ANDROID_LOG_ERROR};
+        case yv::LogLevelWarn:
+            return {"<WARN> ", ANDROID_LOG_WARN};
+        case yv::LogLevelInfo:
+            return {"<INFO> ", ANDROID_LOG_INFO};
+        case yv::LogLevelDebug:
+            return {"<DEBUG> ", ANDROID_LOG_DEBUG};
+        default:
+            return {"", ANDROID_LOG_DEBUG};
     }
 }
 
@@ -88,8 +94,8 @@ extern "C" void _LoggerStmt(int level, int reserved, const void* object, const c
     va_end(args);
 }
 
-extern "C" void _LoggerStmtArgs(int level, int /*reserved*/, const void* object, const char* file,
-                                const char* function, int line, const char* format, va_list args) {
+extern "C" void _LoggerStmtArgs(int level, int /*reserved*/, const void* object, const char* file, const char* function,
+                                int line, const char* format, va_list args) {
     std::string message;
     int length = yv::getRequiredBufferSize(format, args);
     if (length > 0) {

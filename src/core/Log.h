@@ -39,11 +39,11 @@ void _LoggerStmtArgs(int level, int reserved, const void* object, const char* fi
                      const char* format, va_list args) __attribute__((format(printf, 7, 0)));
 }
 
-#define YV_LOG(level, object, ...)                                                                              \
-    do {                                                                                                        \
-        if (*_YVVantrelMacroLoggerLevel & (level))                                                              \
+#define YV_LOG(level, object, ...)                                                                            \
+    do {                                                                                                      \
+        if (*_YVVantrelMacroLoggerLevel & (level))                                                            \
             _LoggerStmt((level), 0, (object), ::yv::logFileBaseName(__FILE__), __PRETTY_FUNCTION__, __LINE__, \
-                        __VA_ARGS__);                                                                           \
+                        __VA_ARGS__);                                                                         \
     } while (0)
 
 #define YV_LOG_DEBUG(object, ...) YV_LOG(::yv::LogLevelDebug, object, __VA_ARGS__)

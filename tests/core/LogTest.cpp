@@ -21,7 +21,9 @@ private:
 };
 
 int evaluations = 0;
-int counted() { return ++evaluations; }
+int counted() {
+    return ++evaluations;
+}
 
 TEST(Log, WritesOneLineOfTheFixedLayout) {
     LogCapture capture;
@@ -40,8 +42,8 @@ TEST(Log, MapsEachLevelToItsWordAndPriority) {
         const char* word;
         int priority;
     } cases[] = {
-        {1, "<ASSERT> [", 7}, {2, "<ERROR> [", 6}, {4, "<WARN> [", 5}, {8, "<INFO> [", 4},
-        {16, "<DEBUG> [", 3}, {3, " [", 3},
+        {1, "<ASSERT> [", 7}, {2, "<ERROR> [", 6},  {4, "<WARN> [", 5},
+        {8, "<INFO> [", 4},   {16, "<DEBUG> [", 3}, {3, " [", 3},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -91,6 +93,8 @@ TEST(Log, ADisabledLevelEvaluatesNothing) {
     EXPECT_NE(capture.lines()[0].text.find("LogTest.cpp:"), std::string::npos);
 }
 
-TEST(Log, TheMaskStartsWithEveryLevelOn) { EXPECT_EQ(*_YVVantrelMacroLoggerLevel, 0xFF); }
+TEST(Log, TheMaskStartsWithEveryLevelOn) {
+    EXPECT_EQ(*_YVVantrelMacroLoggerLevel, 0xFF);
+}
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 namespace yv::test {
 
-LogCapture::LogCapture() { hostLogSetSink(&LogCapture::receive, this); }
+LogCapture::LogCapture() {
+    hostLogSetSink(&LogCapture::receive, this);
+}
 
-LogCapture::~LogCapture() { hostLogSetSink(nullptr, nullptr); }
+LogCapture::~LogCapture() {
+    hostLogSetSink(nullptr, nullptr);
+}
 
 void LogCapture::receive(void* context, int priority, const char* tag, const char* text) {
     auto* self = static_cast<LogCapture*>(context);

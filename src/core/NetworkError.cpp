@@ -1,0 +1,54 @@
+#include "core/NetworkError.h"
+
+namespace yv {
+
+namespace {
+constexpr int kStatusNeverSet = 204;
+}
+
+NetworkError::Builder::Builder(int code) : Error::Builder(code), httpStatusCode(kStatusNeverSet) {}
+
+NetworkError::Builder::Builder(const Builder& other) = default;
+
+NetworkError::Builder::~Builder() = default;
+
+NetworkError::Builder& NetworkError::Builder::setErrorDescription(std::string description) {
+    Error::Builder::setErrorDescription(std::move(description));
+    return *this;
+}
+
+NetworkError::Builder& NetworkError::Builder::setUrl(std::string text) {
+    url = std::move(text);
+    return *this;
+}
+
+NetworkError::Builder& NetworkError::Builder::setHttpStatusCode(int status) {
+    httpStatusCode = status;
+    return *this;
+}
+
+std::shared_ptr<NetworkError> NetworkError::Builder::build() {
+    return std::make_shared<NetworkError>(*this);
+}
+
+NetworkError::NetworkError(Builder& source) {
+    auto copy = std::make_unique<Builder>(source);
+    copy->setErrorDomain(NetworkErrorDomain);
+    holdBuilder(std::move(copy));
+}
+
+NetworkError::~NetworkError() = default;
+
+const NetworkError::Builder& NetworkError::getBuilder() const {
+    return static_cast<const Builder&>(heldBuilder());
+}
+
+int NetworkError::getHttpStatusCode() const {
+    return getBuilder().httpStatusCode;
+}
+
+std::string NetworkError::getUrl() const {
+    return getBuilder().url;
+}
+
+}  // namespace yv

@@ -1,0 +1,119 @@
+#include "core/Core.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/YVException.h"
+#include "core/concurrent/AsyncQueue.h"
+#include "core/utils/Timer.h"
+#include "support/MainQueuePump.h"
+
+namespace {
+
+using yv::AsyncQueue;
+using yv::Core;
+
+void post(std::function<void()> task) {
+    Core::getInstance()->getMainQueue()->queue(std::move(task));
+}
+
+void drainMainQueue() {
+    for (int i = 0; i < 100; ++i) Core::getInstance()->processMessages();
+}
+
+TEST(Core, RunsAtMost128TasksPerCallInPostingOrder) {
+    drainMainQueue();
+    std::vector<int> ran;
+    for (int i = 0; i < 200; ++i) post([&ran, i] { ran.push_back(i); });
+    Core::getInstance()->processMessages();
+    ASSERT_EQ(ran.size(), 128u);
+    Core::getInstance()->processMessages();
+    ASSERT_EQ(ran.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(ran[i], i);
+}
+
+TEST(Core, RunsATaskPostedAfterAnEmptyPollInTheNextCall) {
+    drainMainQueue();
+    Core::getInstance()->processMessages();
+    int ran = 0;
+    post([&] {
+        ++ran;
+        post([&] { ++ran; });
+    });
+    Core::getInstance()->processMessages();
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(Core, AThrowingTaskReachesTheCallerAndTheRestWaits) {
+    drainMainQueue();
+    bool later = false;
+    post([] { throw std::runtime_error("boom"); });
+    post([&] { later = true; });
+    EXPECT_THROW(Core::getInstance()->processMessages(), std::runtime_error);
+    EXPECT_FALSE(later);
+    Core::getInstance()->processMessages();
+    EXPECT_TRUE(later);
+}
+
+TEST(Core, IsOneInstanceForConcurrentFirstCalls) {
+    std::vector<std::thread> threads;
+    std::vector<Core*> seen(8);
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = Core::getInstance(); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(std::set<Core*>(seen.begin(), seen.end()).size(), 1u);
+    EXPECT_EQ(Core::getInstance()->getMainQueue(), Core::getInstance()->getMainQueue());
+    EXPECT_EQ(Core::getInstance()->getVersion(), "1");
+}
+
+TEST(AsyncQueue, WithoutWorkersRunsTasksOnlyWhenPolled) {
+    AsyncQueue queue(0);
+    const auto caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    queue.queue([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::thread::id());
+    queue.poll();
+    EXPECT_EQ(ranOn, caller);
+}
+
+TEST(AsyncQueue, WorkersRunTasksAndAreJoinedOnDestruction) {
+    std::atomic<int> ran{0};
+    {
+        AsyncQueue queue(4);
+        for (int i = 0; i < 100; ++i) queue.queue([&] { ++ran; });
+        ASSERT_TRUE(yv::test::pumpUntil([&] { return ran == 100; }, std::chrono::seconds(10)));
+        queue.queue([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    }
+    EXPECT_EQ(ran, 100);
+}
+
+// A queue with busy workers posting to the main queue, a running timer and queued tasks: the
+// process must still end cleanly. Each case runs in a fresh process, so the queue may be the
+// first thing that reaches the Core.
+void exitWhileBusy() {
+    static std::function<void()> repost;
+    static AsyncQueue workers(4);
+    repost = [] {
+        Core::getInstance()->getMainQueue()->queue([] {});
+        workers.queue(repost);
+    };
+    for (int i = 0; i < 8; ++i) workers.queue(repost);
+    static auto timer = std::make_shared<yv::core::utils::Timer>(30);
+    timer->start();
+    for (int i = 0; i < 1000; ++i) post([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::exit(0);
+}
+
+TEST(CoreDeathTest, ExitsCleanlyWithWorkersBusyAndTasksQueued) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWhileBusy(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
