@@ -196,8 +196,7 @@ void exerciseText(const std::string& text, Inputs& inputs) {
         // A bad text fails every reader alike; a good one only building can fail.
         if (!failed.empty()) {
             EXPECT_EQ(outcome, failed) << printable(text);
-        }
-        if (failed.empty()) {
+        } else {
             EXPECT_EQ(outcome.rfind("parse_error", 0), std::string::npos) << printable(text);
         }
     }

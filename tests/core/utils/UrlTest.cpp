@@ -239,8 +239,9 @@ TEST(UrlParsing, ABadTextFailsAgainOnEveryReader) {
     EXPECT_THROW(url.request_target(), Url::parse_error);
 }
 
-TEST(UrlParsing, ParseErrorIsAnInvalidArgument) {
+TEST(UrlParsing, ErrorsAreStandardExceptionKinds) {
     EXPECT_THROW(Url("%").path(), std::invalid_argument);
+    EXPECT_THROW(Url("?=x").str(), std::runtime_error);
 }
 
 TEST(UrlParsing, ClearEmptiesEverything) {
