@@ -87,8 +87,10 @@ std::string MD5::hexdigest() const {
 inline std::uint32_t MD5::F(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return z ^ (x & (y ^ z));
 }
+// The two terms of G never share a bit, so adding them equals OR-ing them and lets the compiler fold
+// the sum into the step's other additions.
 inline std::uint32_t MD5::G(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return y ^ (z & (x ^ y));
+    return (x & z) + (y & ~z);
 }
 inline std::uint32_t MD5::H(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return x ^ y ^ z;
@@ -101,21 +103,22 @@ inline std::uint32_t MD5::rotate_left(std::uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
+// The message word and the constant are added first: that sum does not wait for the round function.
 inline void MD5::FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, int s,
                     std::uint32_t ac) {
-    a = b + rotate_left(a + F(b, c, d) + x + ac, s);
+    a = b + rotate_left(a + (x + ac) + F(b, c, d), s);
 }
 inline void MD5::GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, int s,
                     std::uint32_t ac) {
-    a = b + rotate_left(a + G(b, c, d) + x + ac, s);
+    a = b + rotate_left(a + (x + ac) + G(b, c, d), s);
 }
 inline void MD5::HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, int s,
                     std::uint32_t ac) {
-    a = b + rotate_left(a + H(b, c, d) + x + ac, s);
+    a = b + rotate_left(a + (x + ac) + H(b, c, d), s);
 }
 inline void MD5::II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, int s,
                     std::uint32_t ac) {
-    a = b + rotate_left(a + I(b, c, d) + x + ac, s);
+    a = b + rotate_left(a + (x + ac) + I(b, c, d), s);
 }
 
 void MD5::decode(std::uint32_t* output, const unsigned char* input, unsigned int length) {
