@@ -93,7 +93,7 @@ TEST_F(RightsDecryptorTest, GivesTheRightPlaintextToSeveralThreadsAtOnce) {
     std::vector<Case> cases;
     for (int i = 0; i < threadCount; i++) {
         Case c;
-        c.iv = "iv-of-thread-" + std::to_string(i);
+        c.iv = "iv-of-thread-" + std::to_string(i);  // shorter than 16, padded with zeros
         c.plain = std::string(16 * (i + 1), static_cast<char>('a' + i));
         c.hex = encryptToHex(c.plain, c.iv);
         cases.push_back(c);
@@ -108,7 +108,7 @@ TEST_F(RightsDecryptorTest, GivesTheRightPlaintextToSeveralThreadsAtOnce) {
                 if (own.decrypt(cases[i].iv, cases[i].hex) != cases[i].plain) wrong++;
                 // Callers of the C functions that pass their own key and iv are not disturbed either.
                 std::vector<std::uint8_t> iv(16, 0), plain(cases[i].plain.size());
-                std::copy(cases[i].iv.begin(), cases[i].iv.begin() + 16, iv.begin());
+                std::copy(cases[i].iv.begin(), cases[i].iv.end(), iv.begin());
                 std::vector<std::uint8_t> cipher;
                 for (std::size_t j = 0; j < cases[i].hex.size(); j += 2) {
                     cipher.push_back(static_cast<std::uint8_t>(std::stoul(cases[i].hex.substr(j, 2), nullptr, 16)));
