@@ -22,6 +22,7 @@ public:
     explicit MD5(const std::string& text);
 
     void init();
+    /// Ignored once the object is finalized; `init` starts a new message.
     void update(const unsigned char* input, unsigned int length);
     void update(const char* input, unsigned int length);
     /// Pads the message and computes the digest; a second call changes nothing.

@@ -24,11 +24,11 @@ public:
     void update(const unsigned char* message, unsigned int length);
     /// Writes the 32 digest bytes to `digest`.
     void final(unsigned char* digest);
+    /// Compresses `blockCount` whole blocks that follow one another at `message` into the hash.
+    void transform(const unsigned char* message, unsigned int blockCount);
 
 private:
     static const std::uint32_t sha256_k[64];
-
-    void transform(const unsigned char* message, unsigned int blockCount);
 
     std::uint64_t totalLength;
     unsigned int blockLength;

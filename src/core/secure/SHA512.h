@@ -23,11 +23,11 @@ public:
     void update(const unsigned char* message, unsigned int length);
     /// Writes the 64 digest bytes to `digest`.
     void final(unsigned char* digest);
+    /// Compresses `blockCount` whole blocks that follow one another at `message` into the hash.
+    void transform(const unsigned char* message, unsigned int blockCount);
 
 private:
     static const std::uint64_t sha512_k[80];
-
-    void transform(const unsigned char* message, unsigned int blockCount);
 
     std::uint64_t totalLength;
     unsigned int blockLength;

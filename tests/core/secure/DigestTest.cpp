@@ -166,13 +166,15 @@ TEST(Digests, GiveRawBytesForTheSignature) {
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST(MD5, AnswersOnlyOnceFinalizedAndFinalizesOnce) {
+TEST(MD5, AnswersOnlyOnceFinalizedAndThenStaysAsItIs) {
     MD5 digest;
     digest.update("abc", 3);
     EXPECT_EQ(digest.hexdigest(), "");
     const std::string first = digest.finalize().hexdigest();
     EXPECT_EQ(first, "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(digest.finalize().hexdigest(), first);
+    digest.update("more", 4);
+    EXPECT_EQ(digest.hexdigest(), first);
 
     std::ostringstream out;
     out << MD5(std::string("abc"));
