@@ -1,0 +1,48 @@
+#pragma once
+
+// Small helpers shared by the digest classes and their facade: hexadecimal text of raw bytes, and
+// feeding a message of any size to an update() that takes an unsigned int length.
+
+#include <cstddef>
+#include <string>
+
+namespace yv {
+namespace core {
+namespace secure {
+namespace external {
+
+inline std::string hexText(const unsigned char* bytes, std::size_t length, const char* digits) {
+    std::string text(2 * length, '\0');
+    for (std::size_t i = 0; i < length; i++) {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+/// Each byte as two digits of "0123456789abcdef", as "%02x" prints it.
+inline std::string lowercaseHex(const unsigned char* bytes, std::size_t length) {
+    return hexText(bytes, length, "0123456789abcdef");
+}
+
+/// Each byte as two digits of "0123456789ABCDEF", as "%02X" prints it.
+inline std::string uppercaseHex(const unsigned char* bytes, std::size_t length) {
+    return hexText(bytes, length, "0123456789ABCDEF");
+}
+
+/// Passes the message on in pieces small enough for an unsigned int, so that no length is cut short.
+template <class Digest>
+void updateInPieces(Digest& digest, const unsigned char* message, std::size_t length) {
+    constexpr std::size_t largestPiece = 1u << 30;
+    while (length > largestPiece) {
+        digest.update(message, static_cast<unsigned int>(largestPiece));
+        message += largestPiece;
+        length -= largestPiece;
+    }
+    digest.update(message, static_cast<unsigned int>(length));
+}
+
+}  // namespace external
+}  // namespace secure
+}  // namespace core
+}  // namespace yv
