@@ -29,8 +29,7 @@ public:
     static std::string takeUri(std::vector<std::string>& lines, std::vector<Tag::Ptr>& between);
 
 private:
-    /// The first line from `from` on that is a URI line or the tag line of the next entry; the size of lines when none
-    /// is.
+    /// The first line from `from` on that is a URI line or another entry's tag line, else the size of lines.
     static size_t findEnd(const std::vector<std::string>& lines, size_t from);
 };
 

@@ -29,7 +29,7 @@ HLSParser::~HLSParser() = default;
 std::vector<Tag::Ptr> HLSParser::parse(const std::string& text) {
     std::vector<std::string> lines = utils::splitString(text, '\n');
     const bool lastLineEnded = !text.empty() && text.back() == '\n';
-    const size_t ended = lastLineEnded || lines.empty() ? lines.size() : lines.size() - 1;
+    const size_t ended = (lastLineEnded || lines.empty()) ? lines.size() : lines.size() - 1;
     for (size_t i = 0; i < ended; ++i) {
         if (!lines[i].empty() && lines[i].back() == '\r') lines[i].pop_back();
     }
