@@ -13,6 +13,9 @@ namespace yv::core::media::playlist::hls {
 
 namespace {
 
+// The generic adapter of the chain, sealed so that its shared pointer destroys exactly what it made.
+class GenericTagAdapter final : public TagAdapter {};
+
 template <typename Concrete>
 std::shared_ptr<TagAdapter> makeAdapter() {
     return std::shared_ptr<TagAdapter>(new Concrete());
@@ -22,7 +25,7 @@ std::shared_ptr<TagAdapter> makeAdapter() {
 
 HLSParser::HLSParser()
     : adapters{makeAdapter<ExtMediaTagAdapter>(), makeAdapter<ExtStreamInfTagAdapter>(),
-               makeAdapter<ExtInfTagAdapter>(), makeAdapter<ExtKeyTagAdapter>(), makeAdapter<TagAdapter>()} {}
+               makeAdapter<ExtInfTagAdapter>(), makeAdapter<ExtKeyTagAdapter>(), makeAdapter<GenericTagAdapter>()} {}
 
 HLSParser::~HLSParser() = default;
 

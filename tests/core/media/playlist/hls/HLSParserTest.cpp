@@ -30,10 +30,12 @@ TEST(HLSParser, ReadsEachLineWithTheFirstAdapterThatTakesIt) {
         "#EXTINF:2,\n"
         "seg.ts\n");
     ASSERT_EQ(tags.size(), 6u);
-    EXPECT_EQ(typeid(*tags[0]), typeid(Tag));
+    const Tag& header = *tags[0];
+    EXPECT_EQ(typeid(header), typeid(Tag));
     EXPECT_TRUE(std::dynamic_pointer_cast<ExtMediaTag>(tags[1]));
     EXPECT_EQ(std::dynamic_pointer_cast<ExtStreamInfTag>(tags[2])->getUrl(), "v.m3u8");
-    EXPECT_EQ(typeid(*tags[3]), typeid(Tag));
+    const Tag& sequence = *tags[3];
+    EXPECT_EQ(typeid(sequence), typeid(Tag));
     EXPECT_EQ(std::dynamic_pointer_cast<ExtKeyTag>(tags[4])->getMethod(), "NONE");
     EXPECT_EQ(std::dynamic_pointer_cast<ExtInfTag>(tags[5])->getChunkPath(), "seg.ts");
 }

@@ -61,7 +61,6 @@ const char* const Pieces[] = {
     "PROGRAM-ID=",
     "seg.ts",
     "%s%n",
-    std::string(1, '\0').c_str(),
     "\xff\xfe",
 };
 
