@@ -1,0 +1,45 @@
+#include "core/media/playlist/hls/EntryLines.h"
+
+#include "core/media/playlist/hls/TagAdapter.h"
+
+namespace yv::core::media::playlist::hls {
+
+bool EntryLines::isEntryTagLine(const std::string& line) {
+    return line.find("#EXTINF") != std::string::npos || line.find("#EXT-X-STREAM-INF") != std::string::npos;
+}
+
+bool EntryLines::isUriLine(const std::string& line) {
+    if (TagAdapter::isTagLine(line)) return false;
+    const auto first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] != '#';
+}
+
+size_t EntryLines::findEnd(const std::vector<std::string>& lines, size_t from) {
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (isEntryTagLine(lines[i]) || isUriLine(lines[i])) return i;
+    }
+    return lines.size();
+}
+
+size_t EntryLines::span(const std::vector<std::string>& lines, size_t first) {
+    if (first >= lines.size()) return 0;
+    if (!isEntryTagLine(lines[first])) return 1;
+    const size_t end = findEnd(lines, first + 1);
+    return (end < lines.size() && isUriLine(lines[end]) ? end + 1 : end) - first;
+}
+
+std::string EntryLines::takeUri(std::vector<std::string>& lines, std::vector<Tag::Ptr>& between) {
+    const size_t uri = findEnd(lines, 0);
+    if (uri == lines.size() || !isUriLine(lines[uri])) return "";
+
+    TagAdapter reader;
+    for (size_t i = 0; i < uri; ++i) {
+        std::vector<std::string> line{lines[i]};
+        if (auto tag = reader.tryAdapt(line)) between.push_back(tag);
+    }
+    std::string result = std::move(lines[uri]);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(uri) + 1);
+    return result;
+}
+
+}  // namespace yv::core::media::playlist::hls

@@ -1,0 +1,37 @@
+#include "core/media/playlist/hls/ExtInfTag.h"
+
+namespace yv::core::media::playlist::hls {
+
+ExtInfTag::ExtInfTag() = default;
+
+ExtInfTag::~ExtInfTag() = default;
+
+std::string ExtInfTag::getChunkPath() {
+    return chunkPath;
+}
+
+void ExtInfTag::setChunkPath(std::string path) {
+    chunkPath = std::move(path);
+}
+
+float ExtInfTag::getDuration() {
+    return duration;
+}
+
+void ExtInfTag::setDuration(float seconds) {
+    duration = seconds;
+}
+
+void ExtInfTag::setByteRange(std::pair<int, int> range) {
+    byteRange = range;
+}
+
+std::vector<Tag::Ptr> ExtInfTag::getTagsBeforeUri() {
+    return tagsBeforeUri;
+}
+
+void ExtInfTag::setTagsBeforeUri(std::vector<Tag::Ptr> tags) {
+    tagsBeforeUri = std::move(tags);
+}
+
+}  // namespace yv::core::media::playlist::hls

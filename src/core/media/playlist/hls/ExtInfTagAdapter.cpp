@@ -1,0 +1,67 @@
+#include "core/media/playlist/hls/ExtInfTagAdapter.h"
+
+#include "core/media/playlist/hls/EntryLines.h"
+#include "core/media/playlist/hls/ExtInfTag.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::media::playlist::hls {
+
+namespace {
+
+std::pair<int, int> readByteRange(const std::vector<Tag::Ptr>& tags) {
+    for (const auto& tag : tags) {
+        if (tag->getTagName() != "EXT-X-BYTERANGE") continue;
+        const auto pieces = utils::splitString(tag->getSingleValue(), '@');
+        const int length = pieces.empty() ? 0 : utils::stringToType<int>(pieces[0]);
+        const int offset = pieces.size() < 2 ? 0 : utils::stringToType<int>(pieces[1]);
+        return {length, offset};
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+ExtInfTagAdapter::ExtInfTagAdapter() = default;
+
+ExtInfTagAdapter::~ExtInfTagAdapter() = default;
+
+Tag::Ptr ExtInfTagAdapter::createTag() {
+    return std::make_shared<ExtInfTag>();
+}
+
+Tag::Ptr ExtInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
+    if (lines.empty() || lines.front().find("#EXTINF") == std::string::npos) return nullptr;
+    const std::string line = lines.front();
+    auto tag = std::dynamic_pointer_cast<ExtInfTag>(TagAdapter::tryAdapt(lines));
+    if (!tag) return nullptr;
+
+    // The text after the colon is a duration and a title, never an attribute list, even when the title holds "=".
+    const size_t valueStart = tag->getTagName().size() + 2;
+    std::string value = line.size() >= valueStart ? line.substr(valueStart) : std::string();
+    if (!value.empty() && value.back() == ',') value.pop_back();
+    tag->getAttributes().clear();
+    tag->setSingleValue(value);
+    tag->setDuration(utils::stringToType<float>(value));
+
+    std::vector<Tag::Ptr> between;
+    tag->setChunkPath(EntryLines::takeUri(lines, between));
+    tag->setByteRange(readByteRange(between));
+    tag->setTagsBeforeUri(std::move(between));
+    return tag;
+}
+
+std::vector<std::string> ExtInfTagAdapter::composeLines(Tag::Ptr tag) {
+    auto segment = std::dynamic_pointer_cast<ExtInfTag>(tag);
+    if (!segment) return {};
+    segment->setSingleValue(utils::toString<float>(segment->getDuration()));
+    segment->setTagName("EXTINF");
+
+    std::vector<std::string> lines{TagAdapter::composeLines(segment).front() + ","};
+    for (auto& between : segment->getTagsBeforeUri()) {
+        for (auto& line : TagAdapter::composeLines(between)) lines.push_back(std::move(line));
+    }
+    lines.push_back(segment->getChunkPath());
+    return lines;
+}
+
+}  // namespace yv::core::media::playlist::hls

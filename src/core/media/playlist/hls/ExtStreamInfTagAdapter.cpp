@@ -1,0 +1,76 @@
+#include "core/media/playlist/hls/ExtStreamInfTagAdapter.h"
+
+#include "core/media/playlist/hls/EntryLines.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::media::playlist::hls {
+
+ExtStreamInfTagAdapter::ExtStreamInfTagAdapter() = default;
+
+ExtStreamInfTagAdapter::~ExtStreamInfTagAdapter() = default;
+
+Tag::Ptr ExtStreamInfTagAdapter::createTag() {
+    return std::make_shared<ExtStreamInfTag>();
+}
+
+Tag::Ptr ExtStreamInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
+    if (lines.empty() || lines.front().find("#EXT-X-STREAM-INF") == std::string::npos) return nullptr;
+    auto tag = std::dynamic_pointer_cast<ExtStreamInfTag>(TagAdapter::tryAdapt(lines));
+    if (!tag) return nullptr;
+    readLoneAttribute(tag);
+    SetBandwidth(*tag);
+    SetResolution(*tag);
+    SetProgramId(*tag);
+
+    std::vector<Tag::Ptr> between;
+    tag->setUrl(EntryLines::takeUri(lines, between));
+    tag->setTagsBeforeUri(std::move(between));
+    return tag;
+}
+
+void ExtStreamInfTagAdapter::SetBandwidth(ExtStreamInfTag& tag) {
+    if (auto attribute = tag.findAttributeByName("BANDWIDTH")) {
+        tag.setBandwidth(utils::stringToType<int>(attribute->getValue()));
+    }
+}
+
+void ExtStreamInfTagAdapter::SetResolution(ExtStreamInfTag& tag) {
+    auto attribute = tag.findAttributeByName("RESOLUTION");
+    if (!attribute) return;
+    const auto sides = utils::splitString(attribute->getValue(), 'x');
+    const int width = sides.empty() ? 0 : utils::stringToType<int>(sides[0]);
+    const int height = sides.size() < 2 ? 0 : utils::stringToType<int>(sides[1]);
+    tag.setResolution({width, height});
+}
+
+void ExtStreamInfTagAdapter::SetProgramId(ExtStreamInfTag& tag) {
+    if (auto attribute = tag.findAttributeByName("PROGRAM-ID")) {
+        tag.setProgramId(utils::stringToType<int>(attribute->getValue()));
+    }
+}
+
+std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
+    auto variant = std::dynamic_pointer_cast<ExtStreamInfTag>(tag);
+    if (!variant) return {};
+    variant->setTagName("EXT-X-STREAM-INF");
+    AddOrUpdateAttribute(variant, "PROGRAM-ID", utils::toString<int>(variant->getProgramId()));
+    AddOrUpdateAttribute(variant, "BANDWIDTH", utils::toString<int>(variant->getBandwidth()));
+    const auto resolution = variant->getResolution();
+    if (resolution.first != 0 && resolution.second != 0) {
+        AddOrUpdateAttribute(variant, "RESOLUTION",
+                             utils::toString<int>(resolution.first) + "x" + utils::toString<int>(resolution.second));
+    }
+
+    std::vector<std::string> lines = TagAdapter::composeLines(variant);
+    for (auto& between : variant->getTagsBeforeUri()) {
+        for (auto& line : TagAdapter::composeLines(between)) lines.push_back(std::move(line));
+    }
+    lines.push_back(variant->getUrl());
+    return lines;
+}
+
+void ExtStreamInfTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value) {
+    addOrUpdate(*tag, key, std::move(value), false);
+}
+
+}  // namespace yv::core::media::playlist::hls

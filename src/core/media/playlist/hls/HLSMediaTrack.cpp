@@ -1,0 +1,268 @@
+#include "core/media/playlist/hls/HLSMediaTrack.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/Log.h"
+#include "core/YVException.h"
+#include "core/media/playlist/hls/ExtInfTag.h"
+#include "core/media/playlist/hls/ExtKeyTag.h"
+#include "core/media/playlist/hls/HLSMediaChunk.h"
+#include "core/media/playlist/hls/HLSParser.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::media::playlist::hls {
+
+namespace {
+
+// Truncates toward zero; a number beyond int stops at its end instead of overflowing the conversion.
+int truncateToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (value <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+Tag::Ptr plainTag(const char* name, const std::string& value = std::string()) {
+    auto tag = std::make_shared<Tag>();
+    tag->setTagName(name);
+    tag->setSingleValue(value);
+    return tag;
+}
+
+}  // namespace
+
+HLSMediaTrack::HLSMediaTrack(std::string trackId) : id(std::move(trackId)) {}
+
+HLSMediaTrack::~HLSMediaTrack() = default;
+
+const std::string& HLSMediaTrack::getUrl() {
+    return url;
+}
+
+MediaTrackType HLSMediaTrack::getType() {
+    return type;
+}
+
+std::vector<MediaChunk::Ptr>& HLSMediaTrack::getChunks() {
+    return chunks;
+}
+
+std::pair<int, int> HLSMediaTrack::getResolution() {
+    return resolution;
+}
+
+const std::string& HLSMediaTrack::getId() {
+    return id;
+}
+
+const std::string& HLSMediaTrack::getName() {
+    return name;
+}
+
+const std::string& HLSMediaTrack::getLanguage() {
+    return language;
+}
+
+int HLSMediaTrack::getBitrate() {
+    return bitrate;
+}
+
+void HLSMediaTrack::parseChunks(std::string text) {
+    extractTags(text);
+    handleTargetDurationTag();
+    handleExtInfTags();
+    handleExtKeyTags();
+}
+
+void HLSMediaTrack::extractTags(const std::string& text) {
+    hlsTags = HLSParser().parse(text);
+    if (hlsTags.empty()) {
+        YV_LOG_ERROR(this, "Failed to parse playlist! %s", url.c_str());
+        throw YVException("Failed to parse playlist!");
+    }
+}
+
+void HLSMediaTrack::handleTargetDurationTag() {
+    for (auto& tag : hlsTags) {
+        if (tag->getTagName() == "EXT-X-TARGETDURATION") {
+            targetDuration = truncateToInt(utils::stringToType<float>(tag->getSingleValue()));
+        }
+    }
+}
+
+void HLSMediaTrack::handleExtInfTags() {
+    for (auto& tag : hlsTags) {
+        if (auto segment = std::dynamic_pointer_cast<ExtInfTag>(tag)) {
+            chunks.push_back(std::make_shared<HLSMediaChunk>(segment->getChunkPath(), segment->getDuration()));
+        }
+    }
+}
+
+void HLSMediaTrack::handleExtKeyTags() {
+    for (auto& tag : hlsTags) {
+        if (auto key = std::dynamic_pointer_cast<ExtKeyTag>(tag)) {
+            encryptionKeyUri = key->getUri();
+            encryptionKeyMethod = key->getMethod();
+        }
+    }
+}
+
+void HLSMediaTrack::makeTags() {
+    hlsTags.clear();
+    addM3u8Tag();
+    addTargetDurationTag();
+    addMediaSequenceTag();
+    addEncryptionKeyTag();
+    for (auto& chunk : chunks) {
+        auto segment = std::make_shared<ExtInfTag>();
+        segment->setTagName("EXTINF");
+        segment->setChunkPath(chunk->getUrl());
+        segment->setDuration(chunk->getDuration());
+        hlsTags.push_back(segment);
+    }
+    addEndListTag();
+}
+
+void HLSMediaTrack::addM3u8Tag() {
+    hlsTags.push_back(plainTag("EXTM3U"));
+}
+
+void HLSMediaTrack::addTargetDurationTag() {
+    hlsTags.push_back(plainTag("EXT-X-TARGETDURATION", utils::toString<int>(targetDuration)));
+}
+
+void HLSMediaTrack::addMediaSequenceTag() {
+    hlsTags.push_back(plainTag("EXT-X-MEDIA-SEQUENCE", "1"));
+}
+
+void HLSMediaTrack::addEncryptionKeyTag() {
+    if (encryptionKeyMethod.empty() || encryptionKeyUri.empty()) return;
+    auto key = std::make_shared<ExtKeyTag>();
+    key->setTagName("EXT-X-KEY");
+    key->setMethod(encryptionKeyMethod);
+    key->setUri(encryptionKeyUri);
+    hlsTags.push_back(key);
+}
+
+void HLSMediaTrack::addEndListTag() {
+    hlsTags.push_back(plainTag("EXT-X-ENDLIST"));
+}
+
+std::string HLSMediaTrack::makeM3u8() {
+    return HLSParser().compose(hlsTags);
+}
+
+void HLSMediaTrack::setUrl(std::string trackUrl) {
+    url = std::move(trackUrl);
+}
+
+void HLSMediaTrack::setType(MediaTrackType trackType) {
+    type = trackType;
+}
+
+void HLSMediaTrack::setLanguage(const std::string& trackLanguage) {
+    language = trackLanguage;
+}
+
+void HLSMediaTrack::setName(const std::string& trackName) {
+    name = trackName;
+}
+
+void HLSMediaTrack::setResolution(std::pair<int, int> widthAndHeight) {
+    resolution = widthAndHeight;
+}
+
+void HLSMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& trackChunks) {
+    chunks = trackChunks;
+}
+
+int HLSMediaTrack::getTargetDuration() {
+    return targetDuration;
+}
+
+void HLSMediaTrack::setTargetDuration(int seconds) {
+    targetDuration = seconds;
+}
+
+void HLSMediaTrack::setBitrate(int bitsPerSecond) {
+    bitrate = bitsPerSecond;
+}
+
+int HLSMediaTrack::getProgramId() {
+    return programId;
+}
+
+void HLSMediaTrack::setProgramId(int program) {
+    programId = program;
+}
+
+bool HLSMediaTrack::getIsDefault() {
+    return isDefault;
+}
+
+void HLSMediaTrack::setIsDefault(bool value) {
+    isDefault = value;
+}
+
+bool HLSMediaTrack::getIsAutoSelect() {
+    return isAutoSelect;
+}
+
+void HLSMediaTrack::setIsAutoSelect(bool value) {
+    isAutoSelect = value;
+}
+
+bool HLSMediaTrack::getIsForced() {
+    return isForced;
+}
+
+void HLSMediaTrack::setIsForced(bool value) {
+    isForced = value;
+}
+
+std::string HLSMediaTrack::getGroupId() {
+    return groupId;
+}
+
+void HLSMediaTrack::setGroupId(std::string group) {
+    groupId = std::move(group);
+}
+
+std::string HLSMediaTrack::getSubtitles() {
+    return subtitles;
+}
+
+void HLSMediaTrack::setSubtitles(std::string subtitlesGroup) {
+    subtitles = std::move(subtitlesGroup);
+}
+
+const std::string& HLSMediaTrack::getEncryptionKeyUri() const {
+    return encryptionKeyUri;
+}
+
+void HLSMediaTrack::setEncryptionKeyUri(const std::string& uri) {
+    encryptionKeyUri = uri;
+}
+
+const std::string& HLSMediaTrack::getEncryptionKeyMethod() const {
+    return encryptionKeyMethod;
+}
+
+void HLSMediaTrack::setEncryptionKeyMethod(const std::string& method) {
+    encryptionKeyMethod = method;
+}
+
+std::vector<Tag::Ptr> HLSMediaTrack::getHLSTags() {
+    return hlsTags;
+}
+
+Tag::Ptr HLSMediaTrack::getTrackTag() {
+    return trackTag;
+}
+
+void HLSMediaTrack::setTrackTag(Tag::Ptr tag) {
+    trackTag = std::move(tag);
+}
+
+}  // namespace yv::core::media::playlist::hls

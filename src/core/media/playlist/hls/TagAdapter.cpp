@@ -1,0 +1,161 @@
+#include "core/media/playlist/hls/TagAdapter.h"
+
+#include "core/Log.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::media::playlist::hls {
+
+namespace {
+
+// Cuts at the commas that stand outside double quotes, so that a quoted codec list or URI stays
+// whole. Like splitString, a final comma yields no empty last piece and an empty text none at all.
+std::vector<std::string> splitAttributeList(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            pieces.push_back(std::move(piece));
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+TagAdapter::TagAdapter() = default;
+
+TagAdapter::~TagAdapter() = default;
+
+bool TagAdapter::isTagLine(const std::string& line) {
+    return line.find("#EXT") != std::string::npos || line.find("#YVEXT") != std::string::npos;
+}
+
+std::string TagAdapter::extractTagNameIfExist(const std::string& line) {
+    if (!isTagLine(line)) return "";
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) return line.substr(1);
+    if (colon == 0) return "";
+    return line.substr(1, colon - 1);
+}
+
+std::string TagAdapter::removeSpaces(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c != ' ') result += c;
+    }
+    return result;
+}
+
+void TagAdapter::removeQuotesIfExists(std::string& text) {
+    if (text.empty() || text.front() != '"') return;
+    text = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+}
+
+Tag::Ptr TagAdapter::createTag() {
+    return std::make_shared<Tag>();
+}
+
+Tag::Ptr TagAdapter::tryAdapt(std::vector<std::string>& lines) {
+    if (lines.empty()) return nullptr;
+    const std::string& line = lines.front();
+    const std::string name = extractTagNameIfExist(line);
+    if (name.empty()) return nullptr;
+
+    Tag::Ptr tag = createTag();
+    if (!tag) tag = std::make_shared<Tag>();
+    tag->setTagName(name);
+    tag->setOriginalTagLine(removeSpaces(line));
+    // A line with a ":" is at least two characters longer than the name in front of it.
+    if (line.size() != name.size() + 1) extractAttriubutes(tag, line.substr(name.size() + 2));
+    lines.erase(lines.begin());
+    return tag;
+}
+
+void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
+    if (text.empty()) return;
+    if (text.back() == ',') text.pop_back();
+
+    std::vector<std::string> pieces;
+    for (auto& piece : splitAttributeList(text)) {
+        // A piece without "=" continues the one before it, as the title of an EXTINF line does.
+        if (!pieces.empty() && piece.find('=') == std::string::npos) {
+            pieces.back() += "," + piece;
+        } else {
+            pieces.push_back(std::move(piece));
+        }
+    }
+
+    if (pieces.size() == 1) {
+        tag->setSingleValue(pieces.front());
+        return;
+    }
+    for (const auto& piece : pieces) {
+        if (auto attribute = makeAttribute(piece)) tag->getAttributes().push_back(attribute);
+    }
+}
+
+Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
+    const auto parts = utils::splitString(piece, '=');
+    if (parts.size() < 2) return nullptr;
+
+    std::string key = parts[0];
+    size_t keyStart = 0;
+    while (keyStart < key.size() && isBlank(key[keyStart])) ++keyStart;
+    key.erase(0, keyStart);
+
+    std::string value = parts[1];
+    for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
+    const bool literal = !value.empty() && value.front() == '"';
+    removeQuotesIfExists(value);
+    return std::make_shared<Tag::Attribute>(key, value, literal);
+}
+
+void TagAdapter::readLoneAttribute(Tag::Ptr tag) {
+    const std::string value = tag->getSingleValue();
+    if (!tag->getAttributes().empty() || value.find('=') == std::string::npos) return;
+    tag->setSingleValue("");
+    if (auto attribute = makeAttribute(value)) tag->getAttributes().push_back(attribute);
+}
+
+void TagAdapter::addOrUpdate(Tag& tag, const std::string& key, std::string value, bool isLiteral) {
+    for (auto& attribute : tag.getAttributes()) {
+        if (attribute->getKey() == key) {
+            attribute->setValue(value);
+            return;
+        }
+    }
+    tag.getAttributes().push_back(std::make_shared<Tag::Attribute>(key, std::move(value), isLiteral));
+}
+
+std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
+    if (!tag) return {};
+    std::string line = "#" + tag->getTagName();
+    const std::string singleValue = tag->getSingleValue();
+    auto& attributes = tag->getAttributes();
+    if (!singleValue.empty() || !attributes.empty()) line += ":";
+    line += singleValue;
+    bool first = true;
+    for (auto& attribute : attributes) {
+        const std::string key = attribute->getKey();
+        const std::string value = attribute->getValue();
+        YV_LOG_DEBUG(nullptr, "Composing attribute: %s=%s", key.c_str(), value.c_str());
+        if (!first) line += ",";
+        first = false;
+        line += key + "=";
+        line += attribute->isLiteral() ? "\"" + value + "\"" : value;
+    }
+    return {line};
+}
+
+}  // namespace yv::core::media::playlist::hls
