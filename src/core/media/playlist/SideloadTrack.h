@@ -13,7 +13,7 @@
 
 namespace yv::core::media::playlist {
 
-class SideloadTrack : public MediaTrack {
+class SideloadTrack final : public MediaTrack {
 public:
     explicit SideloadTrack(std::string id);
     ~SideloadTrack();
