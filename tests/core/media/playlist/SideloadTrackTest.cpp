@@ -6,7 +6,7 @@ namespace {
 
 using namespace yv::core::media::playlist;
 
-class CountedChunk : public MediaChunk {
+class CountedChunk final : public MediaChunk {
 public:
     explicit CountedChunk(int& destroyed) : destroyed(destroyed) {}
     ~CountedChunk() { ++destroyed; }
