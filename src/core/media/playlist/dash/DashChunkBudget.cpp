@@ -21,4 +21,12 @@ void DashChunkBudget::spendUrlBytes(unsigned long long bytes) {
     urlBytes += bytes;
 }
 
+void DashChunkBudget::walkTimelineEntries(unsigned long long count) {
+    if (count > MaxTimelineEntries - timelineEntries) {
+        YV_THROW_LOGGED(nullptr, "Manifest expands to more than " +
+                                     utils::toString<unsigned long long>(MaxTimelineEntries) + " timeline entries");
+    }
+    timelineEntries += count;
+}
+
 }  // namespace yv::core::media::playlist::dash

@@ -138,8 +138,8 @@ void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
                                                       DashChunkBudget& budget) {
     const auto& segments = segmentTemplate->getTimeline()->getSegments();
     const unsigned int timescale = segmentTemplate->getTimescale();
+    budget.walkTimelineEntries(segments.size());
     std::vector<Run> runs;
-    runs.reserve(segments.size());
     long long time = 0;
     for (size_t i = 0; i < segments.size(); ++i) {
         const DashSegmentElement& segment = *segments[i];
@@ -156,7 +156,7 @@ void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
             count = periodLength->segmentsFrom(time, d, timescale);
         }
         budget.reserveChunks(count);
-        runs.push_back({time, count, d, static_cast<float>(d) / static_cast<float>(timescale)});
+        if (count > 0) runs.push_back({time, count, d, static_cast<float>(d) / static_cast<float>(timescale)});
         time = advance(time, count, d);
     }
     appendChunks(mediaUrl, DashTemplateText::Time, runs, budget);

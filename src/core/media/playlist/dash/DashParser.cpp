@@ -3,7 +3,7 @@
 #include <tinyxml.h>
 
 #include "core/YVException.h"
-#include "core/media/playlist/dash/DashXmlDepth.h"
+#include "core/media/playlist/dash/DashXmlShape.h"
 #include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
 #include "core/utils/StringUtils.h"
 
@@ -25,9 +25,14 @@ std::string terminatedForParsing(const std::string& text) {
 
 DashMpdElement::Ptr DashParser::createMpd(const std::string& text) {
     const std::string terminated = terminatedForParsing(text);
-    if (DashXmlDepth::measure(terminated.c_str(), MaxNestingDepth) > MaxNestingDepth) {
+    const auto shape = DashXmlShape::measure(terminated.c_str(), MaxNestingDepth, MaxAttributes);
+    if (shape.depth > MaxNestingDepth) {
         YV_THROW_LOGGED(nullptr, ParsingFailed + "elements are nested more than " +
                                      utils::toString<int>(MaxNestingDepth) + " levels deep");
+    }
+    if (shape.attributes > MaxAttributes) {
+        YV_THROW_LOGGED(
+            nullptr, ParsingFailed + "an element has more than " + utils::toString<int>(MaxAttributes) + " attributes");
     }
     TiXmlDocument document;
     document.Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);

@@ -313,6 +313,16 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
         "<Representation id='a' bandwidth='1'/><Representation id='b' bandwidth='1'/></AdaptationSet></Period></MPD>";
     EXPECT_NE(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(twoTracks); }).find("1000000 chunks"),
               std::string::npos);
+
+    // Entries that yield nothing still cost a walk for every Representation.
+    std::string entries;
+    for (int i = 0; i < 20000; ++i) entries += "<S d='1' r='-1'/>";
+    std::string representations;
+    for (int i = 0; i < 600; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
+    const std::string walks = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline(entries) +
+                              representations + "</AdaptationSet></Period></MPD>";
+    EXPECT_NE(thrownMessage<YVException>([&] { DashMediaPlaylist playlist(walks); }).find("10000000 timeline entries"),
+              std::string::npos);
 }
 
 }  // namespace

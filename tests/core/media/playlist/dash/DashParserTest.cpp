@@ -5,7 +5,7 @@
 #include "DashTestSupport.h"
 #include "core/YVException.h"
 #include "core/media/playlist/dash/DashParser.h"
-#include "core/media/playlist/dash/DashXmlDepth.h"
+#include "core/media/playlist/dash/DashXmlShape.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -113,23 +113,40 @@ TEST(DashParser, RefusesNestingDeeperThanTwoHundredFiftySixLevels) {
     EXPECT_EQ(refusal(nested(2000000, "<a>", "")), tooDeep);
 }
 
-// The depth of the tree that the XML library builds, walked without recursion.
-int treeDepth(const TiXmlNode& root) {
-    int deepest = 0;
+TEST(DashParser, RefusesAnElementWithMoreThanTwoHundredFiftySixAttributes) {
+    auto withAttributes = [](int count) {
+        std::string text = "<MPD profiles='p' minBufferTime='PT2S'><Period";
+        for (int i = 1; i < count; ++i) text += " a" + std::to_string(i) + "='1'";
+        return text + " duration='PT1S'/></MPD>";
+    };
+    EXPECT_EQ(refusal(withAttributes(256)), "");
+    EXPECT_EQ(refusal(withAttributes(257)), "Dash Manifest parsing failed : an element has more than 256 attributes");
+    EXPECT_EQ(refusal(withAttributes(1000000)),
+              "Dash Manifest parsing failed : an element has more than 256 attributes");
+}
+
+// The depth of the tree that the XML library builds and the most attributes of one of its
+// elements, walked without recursion.
+DashXmlShape::Shape treeShape(const TiXmlNode& root) {
+    DashXmlShape::Shape shape;
     std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
         for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int childDepth = depth + (child->ToElement() ? 1 : 0);
-            deepest = std::max(deepest, childDepth);
+            const TiXmlElement* element = child->ToElement();
+            const int childDepth = depth + (element ? 1 : 0);
+            shape.depth = std::max(shape.depth, childDepth);
+            int attributes = 0;
+            for (auto* a = element ? element->FirstAttribute() : nullptr; a; a = a->Next()) ++attributes;
+            shape.attributes = std::max(shape.attributes, attributes);
             pending.push_back({child, childDepth});
         }
     }
-    return deepest;
+    return shape;
 }
 
-TEST(DashXmlDepth, NeverMeasuresShallowerThanTheXmlLibraryNests) {
+TEST(DashXmlShape, NeverMeasuresLessThanTheXmlLibraryBuilds) {
     const char* pieces[] = {"<a>",
                             "</a>",
                             "<b x='1'>",
@@ -183,10 +200,11 @@ TEST(DashXmlDepth, NeverMeasuresShallowerThanTheXmlLibraryNests) {
         text.append(4, '\0');
         TiXmlDocument document;
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-        const int measured = DashXmlDepth::measure(text.c_str(), 1000);
-        const int built = treeDepth(document);
-        ASSERT_GE(measured, built) << text.c_str();
-        equal += measured == built;
+        const auto measured = DashXmlShape::measure(text.c_str(), 1000, 1000);
+        const auto built = treeShape(document);
+        ASSERT_GE(measured.depth, built.depth) << text.c_str();
+        ASSERT_GE(measured.attributes, built.attributes) << text.c_str();
+        equal += measured.depth == built.depth;
     }
     // Only the library's refusal of a repeated attribute name, which the scanner does not track, makes them differ.
     EXPECT_GT(equal, runs * 99 / 100);

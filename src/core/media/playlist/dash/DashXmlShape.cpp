@@ -1,4 +1,4 @@
-#include "core/media/playlist/dash/DashXmlDepth.h"
+#include "core/media/playlist/dash/DashXmlShape.h"
 
 #include <cstring>
 
@@ -49,15 +49,15 @@ const char* readName(const char* p) {
 
 }  // namespace
 
-int DashXmlDepth::measure(const char* text, int limit) {
-    DashXmlDepth scanner(limit);
+DashXmlShape::Shape DashXmlShape::measure(const char* text, int depthLimit, int attributeLimit) {
+    DashXmlShape scanner(depthLimit, attributeLimit);
     scanner.parseDocument(text);
-    return scanner.deepest;
+    return scanner.shape;
 }
 
-DashXmlDepth::DashXmlDepth(int depthLimit) : limit(depthLimit) {}
+DashXmlShape::DashXmlShape(int depths, int attributes) : depthLimit(depths), attributeLimit(attributes) {}
 
-const char* DashXmlDepth::skipWhiteSpace(const char* p) const {
+const char* DashXmlShape::skipWhiteSpace(const char* p) const {
     if (utf8) {
         while (*p) {
             const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -75,7 +75,7 @@ const char* DashXmlDepth::skipWhiteSpace(const char* p) const {
     return p;
 }
 
-DashXmlDepth::Kind DashXmlDepth::identify(const char* p) const {
+DashXmlShape::Kind DashXmlShape::identify(const char* p) const {
     if (*p != '<') return Kind::None;
     if (startsWith(p, "<?xml", true)) return Kind::Declaration;
     if (startsWith(p, "<!--")) return Kind::Comment;
@@ -85,7 +85,7 @@ DashXmlDepth::Kind DashXmlDepth::identify(const char* p) const {
     return Kind::Unknown;
 }
 
-const char* DashXmlDepth::parseDocument(const char* p) {
+const char* DashXmlShape::parseDocument(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     if (u[0] == 0xef && u[1] == 0xbb && u[2] == 0xbf) utf8 = true;
     bool encodingKnown = utf8;
@@ -105,7 +105,7 @@ const char* DashXmlDepth::parseDocument(const char* p) {
     return p;
 }
 
-const char* DashXmlDepth::parseNode(Kind kind, const char* p, bool* utf8Declared) {
+const char* DashXmlShape::parseNode(Kind kind, const char* p, bool* utf8Declared) {
     switch (kind) {
         case Kind::Declaration:
             return parseDeclaration(p, utf8Declared);
@@ -133,9 +133,10 @@ const char* DashXmlDepth::parseNode(Kind kind, const char* p, bool* utf8Declared
     return nullptr;
 }
 
-const char* DashXmlDepth::parseElement(const char* p) {
-    if (++depth > deepest) deepest = depth;
-    if (deepest > limit) return nullptr;
+const char* DashXmlShape::parseElement(const char* p) {
+    if (++depth > shape.depth) shape.depth = depth;
+    if (shape.depth > depthLimit) return nullptr;
+    int attributes = 0;
     p = skipWhiteSpace(p + 1);
     const char* nameStart = p;
     p = readName(p);
@@ -160,11 +161,13 @@ const char* DashXmlDepth::parseElement(const char* p) {
         }
         p = parseAttribute(p, nullptr, 0);
         if (!p || !*p) return nullptr;
+        if (++attributes > shape.attributes) shape.attributes = attributes;
+        if (shape.attributes > attributeLimit) return nullptr;
     }
     return nullptr;
 }
 
-const char* DashXmlDepth::readValue(const char* p) {
+const char* DashXmlShape::readValue(const char* p) {
     p = skipWhiteSpace(p);
     while (p && *p) {
         if (*p != '<') {
@@ -183,7 +186,7 @@ const char* DashXmlDepth::readValue(const char* p) {
     return p;
 }
 
-const char* DashXmlDepth::parseText(const char* p) {
+const char* DashXmlShape::parseText(const char* p) {
     if (startsWith(p, "<![CDATA[")) return parseNode(Kind::CData, p, nullptr);
     p = skipWhiteSpace(p);
     int ignored;
@@ -199,7 +202,7 @@ const char* DashXmlDepth::parseText(const char* p) {
     return p[1] ? p : nullptr;
 }
 
-const char* DashXmlDepth::parseDeclaration(const char* p, bool* utf8Declared) {
+const char* DashXmlShape::parseDeclaration(const char* p, bool* utf8Declared) {
     char encoding[8] = {};
     bool sawEncoding = false;
     p += 5;
@@ -225,7 +228,7 @@ const char* DashXmlDepth::parseDeclaration(const char* p, bool* utf8Declared) {
     return nullptr;
 }
 
-const char* DashXmlDepth::parseAttribute(const char* p, char* valueBytes, int capacity) const {
+const char* DashXmlShape::parseAttribute(const char* p, char* valueBytes, int capacity) const {
     p = skipWhiteSpace(p);
     if (!*p) return nullptr;
     p = readName(p);
@@ -244,7 +247,7 @@ const char* DashXmlDepth::parseAttribute(const char* p, char* valueBytes, int ca
     return p;
 }
 
-const char* DashXmlDepth::readQuoted(const char* p, char quote, char* valueBytes, int capacity) const {
+const char* DashXmlShape::readQuoted(const char* p, char quote, char* valueBytes, int capacity) const {
     int stored = 0;
     while (*p && *p != quote) {
         int decoded = -1;
@@ -258,7 +261,7 @@ const char* DashXmlDepth::readQuoted(const char* p, char quote, char* valueBytes
 
 // One character of text or of a quoted value. *decoded gets the first byte that the library keeps
 // of it, or -1 where it keeps none. Null where the library gives up.
-const char* DashXmlDepth::getChar(const char* p, int* decoded) const {
+const char* DashXmlShape::getChar(const char* p, int* decoded) const {
     const int length = utf8 ? utf8Length(static_cast<unsigned char>(*p)) : 1;
     if (length == 1) {
         if (*p == '&') return getEntity(p, decoded);
@@ -270,7 +273,7 @@ const char* DashXmlDepth::getChar(const char* p, int* decoded) const {
     return p + length;
 }
 
-const char* DashXmlDepth::getEntity(const char* p, int* decoded) const {
+const char* DashXmlShape::getEntity(const char* p, int* decoded) const {
     if (p[1] == '#' && p[2]) {
         unsigned long ucs = 0;
         unsigned mult = 1;
