@@ -11,7 +11,7 @@
 
 namespace yv::core::media::playlist::dash {
 
-class DashMediaChunk : public MediaChunk {
+class DashMediaChunk final : public MediaChunk {
 public:
     DashMediaChunk(std::string url, float duration);
     ~DashMediaChunk();

@@ -22,7 +22,7 @@
 
 namespace yv::core::media::playlist::dash {
 
-class DashMediaTrack : public MediaTrack {
+class DashMediaTrack final : public MediaTrack {
 public:
     explicit DashMediaTrack(std::string id);
     ~DashMediaTrack();
