@@ -74,6 +74,14 @@ double costPerChunk(const std::string& text, int chunks) {
     return best;
 }
 
+// The bytes that the playlist holds once built, and the most held while it was being built.
+std::pair<size_t, size_t> memoryOf(const std::string& text) {
+    const size_t before = liveBytes;
+    peakBytes = liveBytes;
+    DashMediaPlaylist playlist(text);
+    return {liveBytes - before, peakBytes - before};
+}
+
 }  // namespace
 
 int main() {
@@ -83,18 +91,13 @@ int main() {
         const std::string individual = oneSPerChunk(chunks);
         const double repeatedCost = costPerChunk(repeated, chunks);
         const double individualCost = costPerChunk(individual, chunks);
-        const size_t before = liveBytes;
-        peakBytes = liveBytes;
-        size_t held;
-        {
-            DashMediaPlaylist playlist(repeated);
-            held = liveBytes - before;
-        }
-        const size_t peak = peakBytes - before;
+        const auto [held, peak] = memoryOf(repeated);
+        const auto [individualHeld, individualPeak] = memoryOf(individual);
         std::printf(
-            "%7d chunks: one repeated S %6.0f ns/chunk, one S per chunk %6.0f ns/chunk; "
-            "repeated S holds %.1f MB (peak while building %.1f MB)\n",
-            chunks, repeatedCost, individualCost, held / 1e6, peak / 1e6);
+            "%7d chunks: one repeated S %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB; "
+            "one S per chunk %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB (text %.1f MB)\n",
+            chunks, repeatedCost, held / 1e6, peak / 1e6, individualCost, individualHeld / 1e6, individualPeak / 1e6,
+            individual.size() / 1e6);
     }
     return 0;
 }
