@@ -1,0 +1,32 @@
+#include "core/media/playlist/dash/DashChunkBudget.h"
+
+#include "core/YVException.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::media::playlist::dash {
+
+void DashChunkBudget::reserveChunks(unsigned long long count) {
+    if (count > MaxChunks - chunks) {
+        YV_THROW_LOGGED(nullptr,
+                        "Manifest expands to more than " + utils::toString<unsigned long long>(MaxChunks) + " chunks");
+    }
+    chunks += count;
+}
+
+void DashChunkBudget::spendUrlBytes(unsigned long long bytes) {
+    if (bytes > MaxUrlBytes - urlBytes) {
+        YV_THROW_LOGGED(nullptr, "Manifest expands to more than " + utils::toString<unsigned long long>(MaxUrlBytes) +
+                                     " bytes of chunk URLs");
+    }
+    urlBytes += bytes;
+}
+
+void DashChunkBudget::walkTimelineEntries(unsigned long long count) {
+    if (count > MaxTimelineEntries - timelineEntries) {
+        YV_THROW_LOGGED(nullptr, "Manifest expands to more than " +
+                                     utils::toString<unsigned long long>(MaxTimelineEntries) + " timeline entries");
+    }
+    timelineEntries += count;
+}
+
+}  // namespace yv::core::media::playlist::dash

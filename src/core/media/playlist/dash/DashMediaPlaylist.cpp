@@ -1,0 +1,125 @@
+#include "core/media/playlist/dash/DashMediaPlaylist.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "core/YVException.h"
+#include "core/media/playlist/dash/DashBaseUrl.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "core/media/playlist/dash/DashTemplateText.h"
+#include "core/media/playlist/dash/adapters/DashAdaptationSetAdapter.h"
+
+namespace yv::core::media::playlist::dash {
+
+DashMediaPlaylist::DashMediaPlaylist(const std::string& text) {
+    model = DashParser().createMpd(text);
+    createTracks();
+}
+
+DashMediaPlaylist::~DashMediaPlaylist() = default;
+
+std::vector<MediaTrack::Ptr>& DashMediaPlaylist::getTracks() {
+    return tracks;
+}
+
+DashMpdElement::Ptr DashMediaPlaylist::getModel() {
+    return model;
+}
+
+void DashMediaPlaylist::addTrack(MediaTrack::Ptr track) {
+    tracks.push_back(track);
+    DashPeriodElement::Ptr period = model->getPeriods().at(0);
+    if (track->getType() != MediaTrackType::Subtitle)
+        YV_THROW_LOGGED(nullptr, "addTrack() only supports Subtitle tracks");
+    const std::string& id = track->getId();
+    const std::string& language = track->getLanguage();
+    const int bitrate = track->getBitrate();
+    const std::string& url = track->getUrl();
+    period->getAdaptationSets().push_back(DashAdaptationSetAdapter().adaptToModel(id, language, bitrate, url));
+}
+
+void DashMediaPlaylist::removeTrack(MediaTrack::Ptr track) {
+    auto found = std::find_if(tracks.begin(), tracks.end(),
+                              [&](const MediaTrack::Ptr& entry) { return entry.get() == track.get(); });
+    if (found != tracks.end()) tracks.erase(found);
+}
+
+void DashMediaPlaylist::createTracks() {
+    DashChunkBudget budget;
+    const std::vector<DashPeriodElement::Ptr> periods = model->getPeriods();
+    for (size_t index = 0; index < periods.size(); ++index) {
+        const auto& period = periods[index];
+        YV_LOG_DEBUG(nullptr, "Period BaseUrl = %s", period->getBaseUrl().c_str());
+        const std::optional<DashDuration> length = getPeriodLength(index);
+        for (const auto& set : period->getAdaptationSets()) {
+            YV_LOG_DEBUG(nullptr, "AdaptationSet ContentType = %s", set->getContentType().c_str());
+            createTracksForAdaptationSet(set, period->getBaseUrl(), length, budget);
+        }
+    }
+}
+
+void DashMediaPlaylist::createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
+                                                     const std::optional<DashDuration>& periodLength,
+                                                     DashChunkBudget& budget) {
+    auto segmentTemplate = set->getSegmentTemplate();
+    if (!segmentTemplate) {
+        for (const auto& representation : set->getRepresentations()) {
+            auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
+            track->setType(MediaTrackType::Subtitle);
+            track->setBitrate(representation->getBandwidth());
+            const std::string& own = representation->getBaseUrl();
+            track->setUrl(own.empty() ? own : DashBaseUrl::resolve(baseUrl, own));
+            YV_LOG_DEBUG(nullptr, "Track type: %d track url =%s", static_cast<int>(track->getType()),
+                         track->getUrl().c_str());
+            tracks.push_back(track);
+        }
+        return;
+    }
+    YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
+                 segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
+    const MediaTrackType type = getTrackType(set);
+    for (const auto& representation : set->getRepresentations()) {
+        auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
+        track->setType(type);
+        track->setResolution({representation->getWidth(), representation->getHeight()});
+        track->setBitrate(representation->getBandwidth());
+        // A Representation's own BaseURL applies beneath the Period's, as a player applies it.
+        const std::string& own = representation->getBaseUrl();
+        const std::string base = own.empty() ? baseUrl : DashBaseUrl::resolve(baseUrl, own);
+        track->createChunks(representation, segmentTemplate, base, periodLength, budget);
+        track->setLanguage(set->getLanguage());
+        std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
+        DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
+        DashTemplateText::refuseUnfilled(initialization);
+        track->setUrl(initialization);
+        YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
+                     representation->getBandwidth(), representation->getWidth(), representation->getHeight(),
+                     initialization.c_str());
+        tracks.push_back(track);
+    }
+}
+
+MediaTrackType DashMediaPlaylist::getTrackType(DashAdaptationSetElement::Ptr set) {
+    const std::string& contentType = set->getContentType();
+    if (contentType == "audio") return MediaTrackType::Audio;
+    if (contentType == "video") return MediaTrackType::Video;
+    if (contentType == "text") return MediaTrackType::Subtitle;
+    return MediaTrackType::None;
+}
+
+// The Period's own duration, or else what the presentation's duration leaves when every other
+// Period states its own.
+std::optional<DashDuration> DashMediaPlaylist::getPeriodLength(size_t index) {
+    const auto& periods = model->getPeriods();
+    if (!periods[index]->getDuration().empty()) return DashDuration::parse(periods[index]->getDuration());
+    std::optional<DashDuration> remaining = DashDuration::parse(model->getMediaPresentationDuration());
+    for (size_t other = 0; remaining && other < periods.size(); ++other) {
+        if (other == index) continue;
+        const std::optional<DashDuration> length = DashDuration::parse(periods[other]->getDuration());
+        remaining = length ? remaining->minus(*length) : std::nullopt;
+    }
+    return remaining;
+}
+
+}  // namespace yv::core::media::playlist::dash

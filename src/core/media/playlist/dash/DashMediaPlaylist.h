@@ -1,0 +1,49 @@
+#pragma once
+
+/// The playlist of one MPD: its element model and one track per Representation, in the order
+/// Period, AdaptationSet, Representation, followed by the tracks that addTrack appended.
+///
+/// Complete when the constructor returns; a constructor that throws leaves no playlist. Any number
+/// of threads may read it while nobody calls addTrack or removeTrack. getModel shares the tree, not
+/// a copy of it. Always owned by a shared pointer made from the DashMediaPlaylist itself.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/media/playlist/MediaPlaylist.h"
+#include "core/media/playlist/dash/DashAdaptationSetElement.h"
+#include "core/media/playlist/dash/DashChunkBudget.h"
+#include "core/media/playlist/dash/DashDuration.h"
+#include "core/media/playlist/dash/DashMpdElement.h"
+
+namespace yv::core::media::playlist::dash {
+
+class DashMediaPlaylist : public MediaPlaylist {
+public:
+    /// Parses the text and builds every track; throws YVException for a manifest that the reader
+    /// refuses and std::out_of_range for a template that lacks a placeholder it needs.
+    explicit DashMediaPlaylist(const std::string& text);
+    virtual ~DashMediaPlaylist();
+
+    std::vector<MediaTrack::Ptr>& getTracks() override;
+    DashMpdElement::Ptr getModel();
+
+    /// Appends the track, then adds it to the first Period as a subtitle AdaptationSet. Throws
+    /// std::out_of_range without a Period and YVException for a track that is not a subtitle; the
+    /// track stays appended either way.
+    void addTrack(MediaTrack::Ptr track);
+    void removeTrack(MediaTrack::Ptr track);
+
+private:
+    void createTracks();
+    void createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
+                                      const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
+    MediaTrackType getTrackType(DashAdaptationSetElement::Ptr set);
+    std::optional<DashDuration> getPeriodLength(size_t index);
+
+    std::vector<MediaTrack::Ptr> tracks;
+    DashMpdElement::Ptr model;
+};
+
+}  // namespace yv::core::media::playlist::dash

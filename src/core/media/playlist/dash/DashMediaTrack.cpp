@@ -1,0 +1,225 @@
+#include "core/media/playlist/dash/DashMediaTrack.h"
+
+#include "core/Log.h"
+#include "core/media/playlist/dash/DashBaseUrl.h"
+#include "core/media/playlist/dash/DashMediaChunk.h"
+#include "core/media/playlist/dash/DashTemplateText.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::media::playlist::dash {
+
+namespace {
+
+// Times run on modulo 2^64 rather than overflow, whatever a manifest holds.
+long long advance(long long time, unsigned long long count, long long step) {
+    return static_cast<long long>(static_cast<unsigned long long>(time) +
+                                  count * static_cast<unsigned long long>(step));
+}
+
+// A timescale read from a negative text holds a huge unsigned value; it counts as no timescale.
+bool isPositive(unsigned int timescale) {
+    return static_cast<int>(timescale) > 0;
+}
+
+// How many segments of the given length, from start on, fall before end.
+unsigned long long segmentsBetween(long long start, long long end, long long length) {
+    if (length <= 0 || end <= start) return 0;
+    const unsigned long long span = static_cast<unsigned long long>(end) - static_cast<unsigned long long>(start);
+    const unsigned long long step = static_cast<unsigned long long>(length);
+    return span / step + (span % step != 0 ? 1 : 0);
+}
+
+std::vector<std::string> splitAt(const std::string& text, const std::string& placeholder) {
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
+        pieces.push_back(text.substr(from, at - from));
+        from = at + placeholder.size();
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+}  // namespace
+
+DashMediaTrack::DashMediaTrack(std::string trackId) : id(std::move(trackId)) {}
+
+DashMediaTrack::~DashMediaTrack() = default;
+
+const std::string& DashMediaTrack::getUrl() {
+    return url;
+}
+
+MediaTrackType DashMediaTrack::getType() {
+    return type;
+}
+
+std::vector<MediaChunk::Ptr>& DashMediaTrack::getChunks() {
+    return chunks;
+}
+
+std::pair<int, int> DashMediaTrack::getResolution() {
+    return resolution;
+}
+
+const std::string& DashMediaTrack::getId() {
+    return id;
+}
+
+const std::string& DashMediaTrack::getName() {
+    return name;
+}
+
+const std::string& DashMediaTrack::getLanguage() {
+    return language;
+}
+
+int DashMediaTrack::getBitrate() {
+    return bitrate;
+}
+
+void DashMediaTrack::setUrl(const std::string& value) {
+    url = value;
+}
+
+void DashMediaTrack::setType(MediaTrackType value) {
+    type = value;
+}
+
+void DashMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& value) {
+    chunks = value;
+}
+
+void DashMediaTrack::setResolution(std::pair<int, int> value) {
+    resolution = value;
+}
+
+void DashMediaTrack::setLanguage(const std::string& value) {
+    language = value;
+}
+
+void DashMediaTrack::setName(const std::string& value) {
+    name = value;
+}
+
+void DashMediaTrack::setBitrate(int value) {
+    bitrate = value;
+}
+
+void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
+                                  DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl) {
+    DashChunkBudget budget;
+    createChunks(std::move(representation), std::move(segmentTemplate), baseUrl, std::nullopt, budget);
+}
+
+void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
+                                  DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
+                                  const std::optional<DashDuration>& periodLength, DashChunkBudget& budget) {
+    std::string mediaUrl = DashBaseUrl::resolve(baseUrl, segmentTemplate->getMediaTemplate());
+    DashTemplateText::fill(mediaUrl, DashTemplateText::RepresentationId, representation->getIdentifier());
+    if (segmentTemplate->getTimeline()) {
+        YV_LOG_DEBUG(nullptr, "Creating chunks using SegmentTimeline");
+        createChunksUsingSegmentTimeline(mediaUrl, segmentTemplate, periodLength, budget);
+    } else {
+        YV_LOG_DEBUG(nullptr, "Creating chunks using duration");
+        createChunksUsingDuration(mediaUrl, segmentTemplate, periodLength, budget);
+    }
+}
+
+void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
+                                                      DashSegmentTemplateElement::Ptr segmentTemplate) {
+    DashChunkBudget budget;
+    createChunksUsingSegmentTimeline(std::move(mediaUrl), std::move(segmentTemplate), std::nullopt, budget);
+}
+
+void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
+                                                      DashSegmentTemplateElement::Ptr segmentTemplate,
+                                                      const std::optional<DashDuration>& periodLength,
+                                                      DashChunkBudget& budget) {
+    const auto& segments = segmentTemplate->getTimeline()->getSegments();
+    const unsigned int timescale = segmentTemplate->getTimescale();
+    budget.walkTimelineEntries(segments.size());
+    std::vector<Run> runs;
+    long long time = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const DashSegmentElement& segment = *segments[i];
+        if (segment.getStartTime() != -1) time = segment.getStartTime();
+        const long long d = segment.getDuration();
+        unsigned long long count = 0;
+        if (segment.getRepetitions() >= 0) {
+            count = static_cast<unsigned long long>(segment.getRepetitions()) + 1;
+        } else if (i + 1 < segments.size()) {
+            // A negative repeat count runs up to the start of the next S, when that S states one.
+            const long long next = segments[i + 1]->getStartTime();
+            if (next != -1) count = segmentsBetween(time, next, d);
+        } else if (periodLength && isPositive(timescale)) {
+            count = periodLength->segmentsFrom(time, d, timescale);
+        }
+        budget.reserveChunks(count);
+        if (count > 0) runs.push_back({time, count, d, static_cast<float>(d) / static_cast<float>(timescale)});
+        time = advance(time, count, d);
+    }
+    appendChunks(mediaUrl, DashTemplateText::Time, runs, budget);
+}
+
+void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate) {
+    DashChunkBudget budget;
+    createChunksUsingDuration(std::move(mediaUrl), std::move(segmentTemplate), std::nullopt, budget);
+}
+
+void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate,
+                                               const std::optional<DashDuration>& periodLength,
+                                               DashChunkBudget& budget) {
+    const int duration = segmentTemplate->getDuration();
+    const unsigned int timescale = segmentTemplate->getTimescale();
+    unsigned long long count = 1;
+    if (periodLength && duration > 0 && isPositive(timescale))
+        count = periodLength->segmentsFrom(0, duration, timescale);
+    budget.reserveChunks(count);
+    const long long startNumber = segmentTemplate->getStartNumber() == -1 ? 1 : segmentTemplate->getStartNumber();
+    if (count > 0) {
+        std::string first = mediaUrl;
+        DashTemplateText::fill(first, DashTemplateText::Number, utils::toString<long long>(startNumber));
+        YV_LOG_DEBUG(nullptr, "segmentUrlTemplate = %s", first.c_str());
+    }
+    appendChunks(mediaUrl, DashTemplateText::Number,
+                 {{startNumber, count, 1, static_cast<float>(duration) / static_cast<float>(timescale)}}, budget);
+}
+
+void DashMediaTrack::addChunk(long long time, float duration, std::string chunkUrl) {
+    DashTemplateText::fill(chunkUrl, DashTemplateText::Time, utils::toString<long long>(time));
+    chunks.push_back(std::make_shared<DashMediaChunk>(std::move(chunkUrl), duration));
+}
+
+void DashMediaTrack::appendChunks(const std::string& mediaUrl, const char* placeholder, const std::vector<Run>& runs,
+                                  DashChunkBudget& budget) {
+    unsigned long long total = 0;
+    for (const Run& run : runs) total += run.count;
+    if (total == 0) return;
+    DashTemplateText::require(mediaUrl, placeholder);
+    DashTemplateText::refuseUnfilled(mediaUrl, placeholder);
+
+    const std::vector<std::string> pieces = splitAt(mediaUrl, placeholder);
+    size_t fixedLength = 0;
+    for (const auto& piece : pieces) fixedLength += piece.size();
+    const size_t slots = pieces.size() - 1;
+    // Every value takes at least one digit, so the shortest URLs are known before any is made.
+    budget.spendUrlBytes(total * (fixedLength + slots));
+    chunks.reserve(chunks.size() + total);
+
+    std::string chunkUrl;
+    for (const Run& run : runs) {
+        long long value = run.first;
+        for (unsigned long long i = 0; i < run.count; ++i, value = advance(value, 1, run.step)) {
+            const std::string number = utils::toString<long long>(value);
+            budget.spendUrlBytes(slots * (number.size() - 1));
+            chunkUrl.clear();
+            chunkUrl.reserve(fixedLength + slots * number.size());
+            chunkUrl += pieces[0];
+            for (size_t slot = 1; slot < pieces.size(); ++slot) chunkUrl.append(number).append(pieces[slot]);
+            chunks.push_back(std::make_shared<DashMediaChunk>(chunkUrl, run.duration));
+        }
+    }
+}
+
+}  // namespace yv::core::media::playlist::dash

@@ -1,0 +1,90 @@
+#pragma once
+
+/// The track of one Representation of a DASH manifest, with the chunks that its SegmentTemplate
+/// expands to: from the SegmentTimeline when there is one, else one chunk per segment duration of
+/// the Period.
+///
+/// Built by one thread inside the playlist's constructor and not changed afterwards, so any number
+/// of threads may then read it. Always owned by a shared pointer made from the DashMediaTrack itself,
+/// as its base has no virtual destructor. An expansion that fails leaves the chunks made before the
+/// failure in the track; the playlist then discards the whole track.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/media/playlist/MediaTrack.h"
+#include "core/media/playlist/dash/DashChunkBudget.h"
+#include "core/media/playlist/dash/DashDuration.h"
+#include "core/media/playlist/dash/DashRepresentationElement.h"
+#include "core/media/playlist/dash/DashSegmentTemplateElement.h"
+
+namespace yv::core::media::playlist::dash {
+
+class DashMediaTrack final : public MediaTrack {
+public:
+    explicit DashMediaTrack(std::string id);
+    ~DashMediaTrack();
+
+    const std::string& getUrl() override;
+    MediaTrackType getType() override;
+    std::vector<MediaChunk::Ptr>& getChunks() override;
+    std::pair<int, int> getResolution() override;
+    const std::string& getId() override;
+    const std::string& getName() override;
+    const std::string& getLanguage() override;
+    int getBitrate() override;
+
+    void setUrl(const std::string& url);
+    void setType(MediaTrackType type);
+    void setChunks(std::vector<MediaChunk::Ptr>& chunks);
+    void setResolution(std::pair<int, int> resolution);
+    void setLanguage(const std::string& language);
+    void setName(const std::string& name);
+    void setBitrate(int bitrate);
+
+    /// Appends the chunks of the Representation under the template; the base URL is the BaseURL
+    /// that applies to the Representation. Without a Period length a duration template gives one chunk.
+    void createChunks(DashRepresentationElement::Ptr representation, DashSegmentTemplateElement::Ptr segmentTemplate,
+                      const std::string& baseUrl);
+    /// The same, within the Period's length (when known) and the manifest's budget.
+    void createChunks(DashRepresentationElement::Ptr representation, DashSegmentTemplateElement::Ptr segmentTemplate,
+                      const std::string& baseUrl, const std::optional<DashDuration>& periodLength,
+                      DashChunkBudget& budget);
+
+    /// The media URL has its representation identifier filled in already.
+    void createChunksUsingSegmentTimeline(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate);
+    void createChunksUsingSegmentTimeline(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate,
+                                          const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
+    void createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate);
+    void createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate,
+                                   const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
+
+    /// Fills every "$Time$" of the URL with the time and appends the chunk; throws std::out_of_range
+    /// when the URL has none.
+    void addChunk(long long time, float duration, std::string url);
+
+private:
+    /// Chunks whose placeholder values run from first on in steps, all of one duration.
+    struct Run {
+        long long first;
+        unsigned long long count;
+        long long step;
+        float duration;
+    };
+
+    void appendChunks(const std::string& mediaUrl, const char* placeholder, const std::vector<Run>& runs,
+                      DashChunkBudget& budget);
+
+    std::string id;
+    std::string url;
+    MediaTrackType type = MediaTrackType::None;
+    std::vector<MediaChunk::Ptr> chunks;
+    std::string language;
+    std::string name;
+    int bitrate = 0;
+    std::pair<int, int> resolution{0, 0};
+};
+
+}  // namespace yv::core::media::playlist::dash

@@ -1,0 +1,37 @@
+#pragma once
+
+/// A Period: its duration text, the text of its BaseURL and its AdaptationSets in document order.
+///
+/// Plain data, owned by the MPD. getAdaptationSets returns the stored list, so removals and
+/// additions made through it are seen by every holder of the tree.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/media/playlist/dash/DashAdaptationSetElement.h"
+#include "core/media/playlist/dash/DashElement.h"
+
+namespace yv::core::media::playlist::dash {
+
+class DashPeriodElement : public DashElement {
+public:
+    using Ptr = std::shared_ptr<DashPeriodElement>;
+
+    DashPeriodElement();
+    ~DashPeriodElement() override;
+
+    const std::string& getDuration() const { return duration; }
+    void setDuration(const std::string& v) { duration = v; }
+    const std::string& getBaseUrl() const { return baseUrl; }
+    void setBaseUrl(const std::string& v) { baseUrl = v; }
+    std::vector<DashAdaptationSetElement::Ptr>& getAdaptationSets() { return adaptationSets; }
+    void setAdaptationSets(const std::vector<DashAdaptationSetElement::Ptr>& v);
+
+private:
+    std::string duration;
+    std::string baseUrl;
+    std::vector<DashAdaptationSetElement::Ptr> adaptationSets;
+};
+
+}  // namespace yv::core::media::playlist::dash

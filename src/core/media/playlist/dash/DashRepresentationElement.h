@@ -1,0 +1,48 @@
+#pragma once
+
+/// A Representation: id and bandwidth (both required), width and height (-1 when absent), sar,
+/// codecs, scanType and the text of its BaseURL (empty when absent).
+///
+/// Plain data, owned by its AdaptationSet.
+
+#include <memory>
+#include <string>
+
+#include "core/media/playlist/dash/DashElement.h"
+
+namespace yv::core::media::playlist::dash {
+
+class DashRepresentationElement : public DashElement {
+public:
+    using Ptr = std::shared_ptr<DashRepresentationElement>;
+
+    DashRepresentationElement(const std::string& id, int bandwidth);
+    ~DashRepresentationElement() override;
+
+    const std::string& getIdentifier() const { return identifier; }
+    int getBandwidth() const { return bandwidth; }
+    int getWidth() const { return width; }
+    void setWidth(int value) { width = value; }
+    int getHeight() const { return height; }
+    void setHeight(int value) { height = value; }
+    const std::string& getSar() const { return sar; }
+    void setSar(const std::string& value) { sar = value; }
+    const std::string& getCodecs() const { return codecs; }
+    void setCodecs(const std::string& value) { codecs = value; }
+    const std::string& getScanType() const { return scanType; }
+    void setScanType(const std::string& value) { scanType = value; }
+    const std::string& getBaseUrl() const { return baseUrl; }
+    void setBaseUrl(const std::string& value) { baseUrl = value; }
+
+private:
+    std::string identifier;
+    int bandwidth;
+    int width = -1;
+    int height = -1;
+    std::string sar;
+    std::string codecs;
+    std::string scanType;
+    std::string baseUrl;
+};
+
+}  // namespace yv::core::media::playlist::dash

@@ -1,0 +1,46 @@
+#include "core/media/playlist/dash/adapters/DashAudioChannelConfigurationAdapter.h"
+
+#include "core/YVException.h"
+#include "core/media/playlist/dash/adapters/DashXml.h"
+
+namespace yv::core::media::playlist::dash {
+
+using Model = DashAudioChannelConfigurationElement::Ptr;
+using Xml = std::shared_ptr<TiXmlElement>;
+
+DashAudioChannelConfigurationElement::Ptr DashAudioChannelConfigurationAdapter::adaptToModel(const TiXmlElement& xml) {
+    auto model = std::make_shared<DashAudioChannelConfigurationElement>();
+    convertSchemeIdUriAttributeToModel(xml, model);
+    convertValueAttributeToModel(xml, model);
+    return model;
+}
+
+std::shared_ptr<TiXmlElement> DashAudioChannelConfigurationAdapter::adaptToXmlElement(Model element) {
+    validateInput(element);
+    auto xml = std::make_shared<TiXmlElement>("AudioChannelConfiguration");
+    convertSchemeIdUriAttributeToXml(xml, element);
+    convertValueAttributeToXml(xml, element);
+    return xml;
+}
+
+void DashAudioChannelConfigurationAdapter::validateInput(Model element) {
+    if (!element) YV_THROW_LOGGED(nullptr, "NULL DashAudioChannelConfigurationElement passed");
+}
+
+void DashAudioChannelConfigurationAdapter::convertSchemeIdUriAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "schemeIdUri")) model->setSchemeIdUri(*v);
+}
+
+void DashAudioChannelConfigurationAdapter::convertValueAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "value")) model->setValue(*v);
+}
+
+void DashAudioChannelConfigurationAdapter::convertSchemeIdUriAttributeToXml(Xml xml, Model model) {
+    xml::setText(*xml, "schemeIdUri", model->getSchemeIdUri());
+}
+
+void DashAudioChannelConfigurationAdapter::convertValueAttributeToXml(Xml xml, Model model) {
+    xml::setText(*xml, "value", model->getValue());
+}
+
+}  // namespace yv::core::media::playlist::dash

@@ -1,0 +1,112 @@
+#include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
+
+#include "core/Log.h"
+#include "core/YVException.h"
+#include "core/media/playlist/dash/adapters/DashPeriodAdapter.h"
+#include "core/media/playlist/dash/adapters/DashXml.h"
+
+namespace yv::core::media::playlist::dash {
+
+using Model = DashMpdElement::Ptr;
+
+DashMpdElement::Ptr DashMpdAdapter::adaptToModel(const TiXmlElement& xml) {
+    validateInput(xml);
+    auto model = std::make_shared<DashMpdElement>(*xml::textAttribute(xml, "profiles"),
+                                                  *xml::textAttribute(xml, "minBufferTime"));
+    convertXsiSchemeLocationToModel(xml, model);
+    convertXmlnsAttributeToModel(xml, model);
+    convertXmlnsCencAttributeToModel(xml, model);
+    convertXmlnsMasAttributeToModel(xml, model);
+    convertXmlnsXsiAttributeToModel(xml, model);
+    convertMaxSegmentDurationAttributeToModel(xml, model);
+    convertMediaPresentationDurationAttributeToModel(xml, model);
+    convertTypeAttributeToModel(xml, model);
+    convertPeriodElementToModel(xml, model);
+    return model;
+}
+
+std::shared_ptr<TiXmlElement> DashMpdAdapter::adaptToXmlElement(DashMpdElement::Ptr element) {
+    validateInput(element);
+    auto xml = std::make_shared<TiXmlElement>("MPD");
+    xml::setText(*xml, "xmlns:xsi", element->getXmlnsXsi());
+    xml::setText(*xml, "xmlns", element->getXmlns());
+    xml::setText(*xml, "xsi:schemaLocation", element->getXsiSchemaLocation());
+    xml::setText(*xml, "xmlns:cenc", element->getXmlnsCenc());
+    xml::setText(*xml, "xmlns:mas", element->getXmlnsMas());
+    xml::setText(*xml, "type", element->getType());
+    xml::setText(*xml, "mediaPresentationDuration", element->getMediaPresentationDuration());
+    xml::setText(*xml, "maxSegmentDuration", element->getMaxSegmentDuration());
+    xml->SetAttribute("minBufferTime", element->getMinBufferTime());
+    xml->SetAttribute("profiles", element->getProfile());
+    convertPeriodElementToXml(xml, element);
+    return xml;
+}
+
+void DashMpdAdapter::validateInput(const TiXmlElement& xml) {
+    if (!xml::hasAttribute(xml, "profiles"))
+        YV_THROW_LOGGED(nullptr, "Missing required attribute: 'profile' for element <MPD>");
+    if (!xml::hasAttribute(xml, "minBufferTime")) {
+        YV_THROW_LOGGED(nullptr, "Missing required attribute: 'minBufferTime' for element <MPD>");
+    }
+}
+
+void DashMpdAdapter::validateInput(DashMpdElement::Ptr element) {
+    if (!element) YV_THROW_LOGGED(nullptr, "NULL mpd pointer passed");
+    if (element->getMinBufferTime().empty()) {
+        YV_THROW_LOGGED(nullptr, "Missing required attribute 'minBufferTime' for DashMpdElement");
+    }
+    if (element->getProfile().empty())
+        YV_THROW_LOGGED(nullptr, "Missing required attribute 'profiles' for DashMpdElement");
+}
+
+void DashMpdAdapter::convertXsiSchemeLocationToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "xsi:schemaLocation")) model->setXsiSchemaLocation(*v);
+}
+
+void DashMpdAdapter::convertXmlnsAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "xmlns")) model->setXmlns(*v);
+}
+
+void DashMpdAdapter::convertXmlnsCencAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "xmlns:cenc")) model->setXmlnsCenc(*v);
+}
+
+void DashMpdAdapter::convertXmlnsMasAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "xmlns:mas")) model->setXmlnsMas(*v);
+}
+
+void DashMpdAdapter::convertXmlnsXsiAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "xmlns:xsi")) model->setXmlnsXsi(*v);
+}
+
+void DashMpdAdapter::convertMaxSegmentDurationAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "maxSegmentDuration")) model->setMaxSegmentDuration(*v);
+}
+
+void DashMpdAdapter::convertMediaPresentationDurationAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "mediaPresentationDuration")) model->setMediaPresentationDuration(*v);
+}
+
+void DashMpdAdapter::convertTypeAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "type")) model->setType(*v);
+}
+
+void DashMpdAdapter::convertPeriodElementToModel(const TiXmlElement& xml, Model model) {
+    std::vector<DashPeriodElement::Ptr> periods;
+    for (const TiXmlNode* node = xml.FirstChild(); node; node = node->NextSibling()) {
+        const TiXmlElement* child = node->ToElement();
+        if (child && child->ValueStr() == "Period") {
+            periods.push_back(DashPeriodAdapter().adaptToModel(*child));
+        } else {
+            YV_LOG_WARN(nullptr, "Unkown Element '%s' parsed in <MPD>", node->Value());
+        }
+    }
+    model->setPeriods(periods);
+}
+
+void DashMpdAdapter::convertPeriodElementToXml(std::shared_ptr<TiXmlElement> xml, Model model) {
+    for (const auto& period : model->getPeriods())
+        xml::appendChild(*xml, DashPeriodAdapter().adaptToXmlElement(period));
+}
+
+}  // namespace yv::core::media::playlist::dash

@@ -1,0 +1,63 @@
+#include "core/media/playlist/dash/adapters/DashPeriodAdapter.h"
+
+#include "core/YVException.h"
+#include "core/media/playlist/dash/adapters/DashAdaptationSetAdapter.h"
+#include "core/media/playlist/dash/adapters/DashXml.h"
+
+namespace yv::core::media::playlist::dash {
+
+using Model = DashPeriodElement::Ptr;
+using Xml = std::shared_ptr<TiXmlElement>;
+
+DashPeriodElement::Ptr DashPeriodAdapter::adaptToModel(const TiXmlElement& xml) {
+    auto model = std::make_shared<DashPeriodElement>();
+    convertDurationAttributeToModel(xml, model);
+    convertBaseUrlElementToModel(xml, model);
+    convertAdaptationSetElementToModel(xml, model);
+    return model;
+}
+
+std::shared_ptr<TiXmlElement> DashPeriodAdapter::adaptToXmlElement(DashPeriodElement::Ptr element) {
+    validateInput(element);
+    auto xml = std::make_shared<TiXmlElement>("Period");
+    convertDurationAttributeToXml(xml, element);
+    convertBaseUrlElementToXml(xml, element);
+    convertAdaptationSetElementToXml(xml, element);
+    return xml;
+}
+
+void DashPeriodAdapter::validateInput(DashPeriodElement::Ptr element) {
+    if (!element) YV_THROW_LOGGED(nullptr, "NULL DashPeriodElement passed");
+}
+
+void DashPeriodAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "duration")) model->setDuration(*v);
+}
+
+void DashPeriodAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+}
+
+void DashPeriodAdapter::convertAdaptationSetElementToModel(const TiXmlElement& xml, Model model) {
+    std::vector<DashAdaptationSetElement::Ptr> sets;
+    xml::forEachChild(xml, "AdaptationSet", [&](const TiXmlElement& child) {
+        sets.push_back(DashAdaptationSetAdapter().adaptToModel(child));
+    });
+    model->setAdaptationSets(sets);
+}
+
+void DashPeriodAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
+    xml::setText(*xml, "duration", model->getDuration());
+}
+
+void DashPeriodAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
+    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
+}
+
+void DashPeriodAdapter::convertAdaptationSetElementToXml(Xml xml, Model model) {
+    for (const auto& set : model->getAdaptationSets()) {
+        xml::appendChild(*xml, DashAdaptationSetAdapter().adaptToXmlElement(set));
+    }
+}
+
+}  // namespace yv::core::media::playlist::dash

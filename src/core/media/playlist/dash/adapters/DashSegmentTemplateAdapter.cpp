@@ -1,0 +1,109 @@
+#include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
+
+#include "core/Log.h"
+#include "core/YVException.h"
+#include "core/media/playlist/dash/adapters/DashSegmentTimelineAdapter.h"
+#include "core/media/playlist/dash/adapters/DashXml.h"
+
+namespace yv::core::media::playlist::dash {
+
+using Model = DashSegmentTemplateElement::Ptr;
+using Xml = std::shared_ptr<TiXmlElement>;
+
+DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptToModel(const TiXmlElement& xml) {
+    validateInput(xml);
+    auto model = std::make_shared<DashSegmentTemplateElement>();
+    convertTimeScaleAttributeToModel(xml, model);
+    convertInitializationAttributeToModel(xml, model);
+    convertMediaAttributeToModel(xml, model);
+    convertStartNumberAttributeToModel(xml, model);
+    convertDurationAttributeToModel(xml, model);
+    convertTimelineElementToModel(xml, model);
+    return model;
+}
+
+std::shared_ptr<TiXmlElement> DashSegmentTemplateAdapter::adaptToXmlElement(DashSegmentTemplateElement::Ptr element) {
+    validateInput(element);
+    auto xml = std::make_shared<TiXmlElement>("SegmentTemplate");
+    convertTimeScaleAttributeToXml(xml, element);
+    convertInitializationAttributeToXml(xml, element);
+    convertMediaAttributeToXml(xml, element);
+    convertStartNumberAttributeToXml(xml, element);
+    convertDurationAttributeToXml(xml, element);
+    convertTimelineElementToXml(xml, element);
+    return xml;
+}
+
+void DashSegmentTemplateAdapter::validateInput(const TiXmlElement& xml) {
+    // The timeline is looked for by name among the child elements, so a comment in front of it
+    // does not hide it.
+    bool timelinePresent = false;
+    xml::forEachChild(xml, "SegmentTimeline", [&](const TiXmlElement&) { timelinePresent = true; });
+    const bool durationPresent = xml::hasAttribute(xml, "duration");
+    YV_LOG_DEBUG(nullptr, "isTimeLinePreset = %d isDurationPresent = %d", timelinePresent ? 1 : 0,
+                 durationPresent ? 1 : 0);
+    if (timelinePresent) return;
+    YV_LOG_DEBUG(nullptr, "Missing <SegmentTimeline> in xmlElement");
+    if (!durationPresent) {
+        YV_THROW_LOGGED(nullptr, "Both SegmentTimeline and Duration are NOT present, either one is required");
+    }
+}
+
+void DashSegmentTemplateAdapter::validateInput(DashSegmentTemplateElement::Ptr element) {
+    if (!element) YV_THROW_LOGGED(nullptr, "NULL DashSegmentTemplateElement pointer passed");
+}
+
+void DashSegmentTemplateAdapter::convertTimeScaleAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::numberAttribute<int>(xml, "timescale")) model->setTimescale(static_cast<unsigned int>(*v));
+}
+
+void DashSegmentTemplateAdapter::convertInitializationAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "initialization")) model->setInitializationTemplate(*v);
+}
+
+void DashSegmentTemplateAdapter::convertMediaAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "media")) model->setMediaTemplate(*v);
+}
+
+void DashSegmentTemplateAdapter::convertStartNumberAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::numberAttribute<int>(xml, "startNumber")) model->setStartNumber(*v);
+}
+
+void DashSegmentTemplateAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::numberAttribute<int>(xml, "duration")) model->setDuration(*v);
+}
+
+void DashSegmentTemplateAdapter::convertTimelineElementToModel(const TiXmlElement& xml, Model model) {
+    xml::forEachChild(xml, "SegmentTimeline", [&](const TiXmlElement& child) {
+        model->setTimeline(DashSegmentTimelineAdapter().adaptToModel(child));
+    });
+}
+
+void DashSegmentTemplateAdapter::convertTimeScaleAttributeToXml(Xml xml, Model model) {
+    xml::setNumber(*xml, "timescale", model->getTimescale(), DashSegmentTemplateElement::AbsentTimescale);
+}
+
+void DashSegmentTemplateAdapter::convertInitializationAttributeToXml(Xml xml, Model model) {
+    xml::setText(*xml, "initialization", model->getInitializationTemplate());
+}
+
+void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model) {
+    xml::setText(*xml, "media", model->getMediaTemplate());
+}
+
+void DashSegmentTemplateAdapter::convertStartNumberAttributeToXml(Xml xml, Model model) {
+    xml::setNumber(*xml, "startNumber", model->getStartNumber(), -1);
+}
+
+void DashSegmentTemplateAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
+    xml::setNumber(*xml, "duration", model->getDuration(), -1);
+}
+
+void DashSegmentTemplateAdapter::convertTimelineElementToXml(Xml xml, Model model) {
+    auto timeline = model->getTimeline();
+    if (!timeline) return;
+    YV_LOG_DEBUG(nullptr, "convertTimelineElementToXml");
+    xml::appendChild(*xml, DashSegmentTimelineAdapter().adaptToXmlElement(timeline));
+}
+
+}  // namespace yv::core::media::playlist::dash

@@ -1,0 +1,39 @@
+#pragma once
+
+/// Reads and writes a SegmentTemplate with its SegmentTimeline. Placeholders stay in the templates
+/// exactly as read.
+///
+/// Stateless; make a temporary one, on any thread. A template with neither a SegmentTimeline child
+/// nor a duration throws YVException after an ERROR line with the same text.
+
+#include <memory>
+
+#include "core/media/playlist/dash/DashSegmentTemplateElement.h"
+#include "core/media/playlist/dash/adapters/DashAdapter.h"
+
+namespace yv::core::media::playlist::dash {
+
+class DashSegmentTemplateAdapter : public DashAdapter<DashSegmentTemplateElement::Ptr> {
+public:
+    DashSegmentTemplateElement::Ptr adaptToModel(const TiXmlElement& xml) override;
+    std::shared_ptr<TiXmlElement> adaptToXmlElement(DashSegmentTemplateElement::Ptr element) override;
+
+    void validateInput(const TiXmlElement& xml);
+    void validateInput(DashSegmentTemplateElement::Ptr element);
+
+    void convertTimeScaleAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertInitializationAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertMediaAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertStartNumberAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertDurationAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertTimelineElementToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+
+    void convertTimeScaleAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertInitializationAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertMediaAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertStartNumberAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertDurationAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertTimelineElementToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+};
+
+}  // namespace yv::core::media::playlist::dash

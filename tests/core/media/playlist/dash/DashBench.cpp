@@ -1,0 +1,103 @@
+// Measures what reading and expanding a manifest costs per chunk, and the memory that the
+// playlist of one repeated S holds. It prints and checks nothing.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "core/Log.h"
+#include "core/media/playlist/dash/DashMediaPlaylist.h"
+
+namespace {
+
+size_t liveBytes = 0;
+size_t peakBytes = 0;
+
+}  // namespace
+
+// Counts the heap that this program holds; a size header in front of every block keeps frees exact.
+void* operator new(size_t size) {
+    auto* block = static_cast<size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    if (!block) throw std::bad_alloc();
+    *block = size;
+    liveBytes += size;
+    if (liveBytes > peakBytes) peakBytes = liveBytes;
+    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void operator delete(void* pointer) noexcept {
+    if (!pointer) return;
+    auto* block = reinterpret_cast<size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
+    liveBytes -= *block;
+    std::free(block);
+}
+
+void operator delete(void* pointer, size_t) noexcept {
+    operator delete(pointer);
+}
+
+namespace {
+
+using yv::core::media::playlist::dash::DashMediaPlaylist;
+
+std::string manifest(const std::string& timeline) {
+    return "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet contentType='video'>"
+           "<SegmentTemplate timescale='90000' initialization='video/$RepresentationID$/init.mp4' "
+           "media='video/$RepresentationID$/segment-$Time$.m4s'><SegmentTimeline>" +
+           timeline +
+           "</SegmentTimeline></SegmentTemplate><Representation id='video-1080p' bandwidth='5000000'/>"
+           "</AdaptationSet></Period></MPD>";
+}
+
+std::string repeatedS(int chunks) {
+    return manifest("<S t='0' d='180000' r='" + std::to_string(chunks - 1) + "'/>");
+}
+
+std::string oneSPerChunk(int chunks) {
+    std::string timeline = "<S t='0' d='180000'/>";
+    for (int i = 1; i < chunks; ++i) timeline += "<S d='180000'/>";
+    return manifest(timeline);
+}
+
+// The best of several runs, in nanoseconds per chunk.
+double costPerChunk(const std::string& text, int chunks) {
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        DashMediaPlaylist playlist(text);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (playlist.getTracks().at(0)->getChunks().size() != static_cast<size_t>(chunks)) std::abort();
+        best = std::min(best, std::chrono::duration<double, std::nano>(elapsed).count() / chunks);
+    }
+    return best;
+}
+
+// The bytes that the playlist holds once built, and the most held while it was being built.
+std::pair<size_t, size_t> memoryOf(const std::string& text) {
+    const size_t before = liveBytes;
+    peakBytes = liveBytes;
+    DashMediaPlaylist playlist(text);
+    return {liveBytes - before, peakBytes - before};
+}
+
+}  // namespace
+
+int main() {
+    *_YVVantrelMacroLoggerLevel = yv::LogLevelError;
+    for (int chunks : {10000, 100000, 1000000}) {
+        const std::string repeated = repeatedS(chunks);
+        const std::string individual = oneSPerChunk(chunks);
+        const double repeatedCost = costPerChunk(repeated, chunks);
+        const double individualCost = costPerChunk(individual, chunks);
+        const auto [held, peak] = memoryOf(repeated);
+        const auto [individualHeld, individualPeak] = memoryOf(individual);
+        std::printf(
+            "%7d chunks: one repeated S %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB; "
+            "one S per chunk %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB (text %.1f MB)\n",
+            chunks, repeatedCost, held / 1e6, peak / 1e6, individualCost, individualHeld / 1e6, individualPeak / 1e6,
+            individual.size() / 1e6);
+    }
+    return 0;
+}

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "DashTestSupport.h"
+#include "core/YVException.h"
+#include "core/media/playlist/MediaPlaylistAdapter.h"
+#include "core/media/playlist/dash/DashBaseUrl.h"
+#include "core/media/playlist/dash/DashDuration.h"
+#include "core/media/playlist/dash/DashMediaPlaylist.h"
+
+namespace {
+
+using namespace yv::core::media::playlist;
+using namespace yv::core::media::playlist::dash;
+using yv::core::YVException;
+using yv::test::dash::thrownMessage;
+
+struct Chunk {
+    std::string url;
+    float duration;
+    bool operator==(const Chunk& other) const { return url == other.url && duration == other.duration; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Chunk& chunk) {
+    return out << chunk.url << " (" << chunk.duration << " s)";
+}
+
+// A manifest of one Period with one AdaptationSet that holds the given template and one
+// Representation "v1".
+std::string manifest(const std::string& segmentTemplate, const std::string& periodAttributes = "",
+                     const std::string& mpdAttributes = "", const std::string& periodBase = "") {
+    return "<MPD profiles='p' minBufferTime='PT2S' " + mpdAttributes + "><Period " + periodAttributes + ">" +
+           periodBase + "<AdaptationSet contentType='video'>" + segmentTemplate +
+           "<Representation id='v1' bandwidth='1000'/></AdaptationSet></Period></MPD>";
+}
+
+std::string timeline(const std::string& entries, const std::string& attributes = "timescale='100'",
+                     const std::string& media = "$RepresentationID$/seg-$Time$.m4s") {
+    return "<SegmentTemplate " + attributes + " initialization='init-$RepresentationID$.mp4' media='" + media +
+           "'><SegmentTimeline>" + entries + "</SegmentTimeline></SegmentTemplate>";
+}
+
+std::string numbered(const std::string& attributes, const std::string& media = "$RepresentationID$-$Number$.m4s") {
+    return "<SegmentTemplate initialization='$RepresentationID$/init.mp4' media='" + media + "' " + attributes + "/>";
+}
+
+std::vector<Chunk> chunksOf(const std::string& text, size_t track = 0) {
+    DashMediaPlaylist playlist(text);
+    std::vector<Chunk> chunks;
+    for (const auto& chunk : playlist.getTracks().at(track)->getChunks()) {
+        chunks.push_back({chunk->getUrl(), chunk->getDuration()});
+    }
+    return chunks;
+}
+
+std::vector<std::string> urlsOf(const std::string& text) {
+    std::vector<std::string> urls;
+    for (const auto& chunk : chunksOf(text)) urls.push_back(chunk.url);
+    return urls;
+}
+
+using Urls = std::vector<std::string>;
+
+TEST(DashTimelineExpansion, GivesOneChunkPerSegmentAtItsStartTime) {
+    const std::vector<Chunk> expected = {
+        {"v1/seg-0.m4s", 2.0f}, {"v1/seg-200.m4s", 2.0f}, {"v1/seg-400.m4s", 2.0f}, {"v1/seg-600.m4s", 1.0f}};
+    EXPECT_EQ(chunksOf(manifest(timeline("<S t='0' d='200' r='2'/><S d='100'/>"))), expected);
+    EXPECT_EQ(chunksOf(manifest(timeline("<S d='200' r='2'/><S d='100'/>"))), expected);
+    EXPECT_TRUE(chunksOf(manifest(timeline(""))).empty());
+}
+
+TEST(DashTimelineExpansion, HonoursTheStartTimeOfEveryS) {
+    EXPECT_EQ(urlsOf(manifest(timeline("<S t='500' d='100'/><S d='100'/><S t='1000' d='100'/>"))),
+              (Urls{"v1/seg-500.m4s", "v1/seg-600.m4s", "v1/seg-1000.m4s"}));
+}
+
+TEST(DashTimelineExpansion, RepeatsANegativeCountUpToTheNextStartOrTheEndOfThePeriod) {
+    const struct {
+        std::string text;
+        Urls urls;
+    } cases[] = {
+        {manifest(timeline("<S t='0' d='100' r='-1'/><S t='350' d='100'/>")),
+         {"v1/seg-0.m4s", "v1/seg-100.m4s", "v1/seg-200.m4s", "v1/seg-300.m4s", "v1/seg-350.m4s"}},
+        {manifest(timeline("<S t='0' d='300' r='-1'/>"), "duration='PT10S'"),
+         {"v1/seg-0.m4s", "v1/seg-300.m4s", "v1/seg-600.m4s", "v1/seg-900.m4s"}},
+        {manifest(timeline("<S t='100' d='300' r='-1'/>"), "", "mediaPresentationDuration='PT7S'"),
+         {"v1/seg-100.m4s", "v1/seg-400.m4s"}},
+        // Neither the next start nor the Period's length is known: no chunk.
+        {manifest(timeline("<S t='0' d='100' r='-1'/><S d='100'/>")), {"v1/seg-0.m4s"}},
+        {manifest(timeline("<S t='0' d='100' r='-1'/>")), {}},
+        {manifest(timeline("<S t='0' d='0' r='-1'/>"), "duration='PT10S'"), {}},
+        {manifest(timeline("<S t='900' d='100' r='-1'/><S t='500' d='100'/>")), {"v1/seg-500.m4s"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(urlsOf(c.text), c.urls) << c.text;
+}
+
+TEST(DashTimelineExpansion, KeepsSixtyFourBitTimes) {
+    // Five minutes of two-second segments at a timescale of 10,000,000 pass 2^31 ticks after 215 seconds.
+    auto chunks = chunksOf(manifest(timeline("<S t='0' d='20000000' r='149'/>", "timescale='10000000'")));
+    ASSERT_EQ(chunks.size(), 150u);
+    EXPECT_EQ(chunks[108].url, "v1/seg-2160000000.m4s");
+    EXPECT_EQ(chunks.back().url, "v1/seg-2980000000.m4s");
+    EXPECT_FLOAT_EQ(chunks.back().duration, 2.0f);
+    EXPECT_EQ(urlsOf(manifest(timeline("<S t='86400000000000' d='1'/>"))), (Urls{"v1/seg-86400000000000.m4s"}));
+}
+
+TEST(DashDurationExpansion, YieldsEverySegmentOfThePeriodFromStartNumber) {
+    const struct {
+        std::string text;
+        size_t count;
+        std::string first;
+        std::string last;
+    } cases[] = {
+        {manifest(numbered("timescale='100' duration='400' startNumber='5'"), "duration='PT30S'"), 8, "v1-5.m4s",
+         "v1-12.m4s"},
+        {manifest(numbered("timescale='100' duration='600' startNumber='5'"), "duration='PT6S'"), 1, "v1-5.m4s",
+         "v1-5.m4s"},
+        {manifest(numbered("duration='4'"), "duration='PT30S'"), 8, "v1-1.m4s", "v1-8.m4s"},
+        // Durations are read exactly: in floating point 1.1 s at ten ticks a second is a little over 11 ticks.
+        {manifest(numbered("timescale='10' duration='1'"), "duration='PT1.1S'"), 11, "v1-1.m4s", "v1-11.m4s"},
+        {manifest(numbered("timescale='10' duration='1'"), "duration='PT0.3S'"), 3, "v1-1.m4s", "v1-3.m4s"},
+        {manifest(numbered("timescale='10' duration='1'"), "duration='PT1.10000001S'"), 12, "v1-1.m4s", "v1-12.m4s"},
+        {manifest(numbered("duration='3600'"), "duration='P1DT0H'"), 24, "v1-1.m4s", "v1-24.m4s"},
+        {manifest(numbered("duration='60'"), "", "mediaPresentationDuration='PT1H1M'"), 61, "v1-1.m4s", "v1-61.m4s"},
+        // No length, or no usable segment duration or timescale: one chunk.
+        {manifest(numbered("timescale='100' duration='600' startNumber='5'")), 1, "v1-5.m4s", "v1-5.m4s"},
+        {manifest(numbered("duration='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
+        {manifest(numbered("duration='-4'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
+        {manifest(numbered("duration='4' timescale='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
+        {manifest(numbered("duration='4' timescale='-1'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
+        {manifest(numbered("duration='4'"), "duration='30 seconds'"), 1, "v1-1.m4s", "v1-1.m4s"},
+    };
+    for (const auto& c : cases) {
+        auto chunks = chunksOf(c.text);
+        ASSERT_EQ(chunks.size(), c.count) << c.text;
+        EXPECT_EQ(chunks.front().url, c.first) << c.text;
+        EXPECT_EQ(chunks.back().url, c.last) << c.text;
+    }
+    EXPECT_FLOAT_EQ(chunksOf(manifest(numbered("timescale='100' duration='400'"), "duration='PT30S'"))[3].duration,
+                    4.0f);
+}
+
+TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
+    const std::string periods =
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT25S'>"
+        "<Period duration='PT10S'><AdaptationSet>" +
+        numbered("duration='4'") +
+        "<Representation id='a' bandwidth='1'/></AdaptationSet></Period>"
+        "<Period><AdaptationSet>" +
+        numbered("duration='4'") + "<Representation id='b' bandwidth='1'/></AdaptationSet></Period></MPD>";
+    DashMediaPlaylist playlist(periods);
+    EXPECT_EQ(playlist.getTracks().at(0)->getChunks().size(), 3u);
+    EXPECT_EQ(playlist.getTracks().at(1)->getChunks().size(), 4u);
+
+    // A second Period without a length of its own leaves the length unknown: one chunk each.
+    const std::string unknown =
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT25S'><Period><AdaptationSet>" +
+        numbered("duration='4'") + "<Representation id='a' bandwidth='1'/></AdaptationSet></Period><Period/></MPD>";
+    EXPECT_EQ(chunksOf(unknown).size(), 1u);
+}
+
+TEST(DashDuration, ReadsIsoDurationsExactly) {
+    const struct {
+        const char* text;
+        bool valid;
+        unsigned long long secondsAtOneTick;
+    } cases[] = {
+        {"PT30S", true, 30},
+        {"PT1M0.5S", true, 61},
+        {"P1DT1H", true, 90000},
+        {"P1W", true, 604800},
+        {"P1Y", true, 31536000},
+        {"P1M", true, 2592000},
+        {"PT1M", true, 60},
+        {" PT2S ", true, 2},
+        {"PT0S", true, 0},
+        {"P", false, 0},
+        {"PT", false, 0},
+        {"PT1.5M", false, 0},
+        {"-PT1S", false, 0},
+        {"PT1H1D", false, 0},
+        {"T1S", false, 0},
+        {"PT1S2", false, 0},
+        {"PT99999999999999999999S", false, 0},
+    };
+    for (const auto& c : cases) {
+        auto duration = DashDuration::parse(c.text);
+        ASSERT_EQ(duration.has_value(), c.valid) << c.text;
+        if (duration) {
+            EXPECT_EQ(duration->segmentsFrom(0, 1, 1), c.secondsAtOneTick) << c.text;
+        }
+    }
+    auto length = DashDuration::parse("PT10.5S");
+    EXPECT_EQ(length->segmentsFrom(-5, 10, 10), 11u);
+    EXPECT_EQ(length->segmentsFrom(105, 10, 10), 0u);
+    EXPECT_FALSE(length->minus(*DashDuration::parse("PT11S")));
+    EXPECT_TRUE(length->minus(*DashDuration::parse("PT10.5S"))->isZero());
+    EXPECT_EQ(DashDuration::parse("P10000000Y")->segmentsFrom(0, 1, 4000000000u), ~0ull);
+}
+
+TEST(DashPlaceholders, FillsEveryOccurrenceOfARecognisedPlaceholder) {
+    DashMediaPlaylist playlist(
+        manifest("<SegmentTemplate initialization='$RepresentationID$/$RepresentationID$-init.mp4' "
+                 "media='$RepresentationID$/$RepresentationID$_$Number$_$Number$.m4s' duration='2'/>",
+                 "duration='PT4S'"));
+    auto track = playlist.getTracks().at(0);
+    EXPECT_EQ(track->getUrl(), "v1/v1-init.mp4");
+    ASSERT_EQ(track->getChunks().size(), 2u);
+    EXPECT_EQ(track->getChunks()[1]->getUrl(), "v1/v1_2_2.m4s");
+    EXPECT_EQ(urlsOf(manifest(timeline("<S t='7' d='1'/>", "", "$RepresentationID$/$Time$/$Time$"))), (Urls{"v1/7/7"}));
+}
+
+TEST(DashPlaceholders, RefusesAPlaceholderThatStaysUnfilled) {
+    const struct {
+        std::string segmentTemplate;
+        std::string unfilled;
+    } cases[] = {
+        {numbered("duration='2'", "$RepresentationID$/$Bandwidth$/$Number$.m4s"), "$Bandwidth$"},
+        {numbered("duration='2'", "$RepresentationID$/$Number$/$Number%05d$.m4s"), "$Number%05d$"},
+        {numbered("duration='2'", "$RepresentationID$/$Number$-$Time$.m4s"), "$Time$"},
+        {timeline("<S d='1'/>", "", "$RepresentationID$-$Time$-$Number$"), "$Number$"},
+        {"<SegmentTemplate initialization='$RepresentationID$-$Bandwidth$.mp4' media='$RepresentationID$-$Number$' "
+         "duration='2'/>",
+         "$Bandwidth$"},
+    };
+    for (const auto& c : cases) {
+        std::string text = manifest(c.segmentTemplate);
+        const std::string message = thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(text); });
+        EXPECT_EQ(message.rfind("Dash playlist parser error:Unsupported placeholder " + c.unfilled, 0), 0u) << message;
+    }
+}
+
+TEST(DashPlaceholders, AMissingPlaceholderStillRefusesTheManifestWithOutOfRange) {
+    const std::string cases[] = {
+        numbered("duration='2'", "$RepresentationID$/$Number%05d$.m4s"),
+        numbered("duration='2'", "$RepresentationID$/$Time$.m4s"),
+        numbered("duration='2'", "segment-$Number$.m4s"),
+        timeline("<S d='1'/>", "", "$RepresentationID$-$Number$"),
+        "<SegmentTemplate media='$RepresentationID$-$Number$' duration='2'/>",
+    };
+    for (const auto& segmentTemplate : cases) {
+        std::string text = manifest(segmentTemplate);
+        EXPECT_THROW(MediaPlaylistAdapter().adapt(text), std::out_of_range) << segmentTemplate;
+    }
+}
+
+TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
+    const struct {
+        const char* base;
+        const char* reference;
+        const char* resolved;
+    } cases[] = {
+        {"video/", "a_v1_0.m4s", "video/a_v1_0.m4s"},
+        {"", "a.m4s", "a.m4s"},
+        {"video/hd", "a.m4s", "video/a.m4s"},
+        {"video", "a.m4s", "a.m4s"},
+        {"video/", "/root/a.m4s", "/root/a.m4s"},
+        {"video/", "https://cdn.example/a.m4s", "https://cdn.example/a.m4s"},
+        {"https://cdn.example/x/y/", "a.m4s", "https://cdn.example/x/y/a.m4s"},
+        {"https://cdn.example/x/y", "a.m4s", "https://cdn.example/x/a.m4s"},
+        {"https://cdn.example", "a.m4s", "https://cdn.example/a.m4s"},
+        {"https://cdn.example/x/?token=1", "a.m4s", "https://cdn.example/x/a.m4s"},
+        {"https://cdn.example/x/", "/a.m4s", "https://cdn.example/a.m4s"},
+        {"https://cdn.example/x/", "//other.example/a.m4s", "https://other.example/a.m4s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DashBaseUrl::resolve(c.base, c.reference), c.resolved) << c.base;
+}
+
+TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
+    const std::string text =
+        "<MPD profiles='p' minBufferTime='PT2S'><Period><BaseURL>https://cdn.example/show/</BaseURL>"
+        "<AdaptationSet contentType='video'><SegmentTemplate initialization='$RepresentationID$/i.mp4' "
+        "media='$RepresentationID$/$Number$.m4s' duration='1'/>"
+        "<Representation id='v1' bandwidth='1'/>"
+        "<Representation id='v2' bandwidth='1'><BaseURL>hd/</BaseURL></Representation></AdaptationSet>"
+        "<AdaptationSet><Representation id='s1' bandwidth='1'><BaseURL>subs/en.vtt</BaseURL></Representation>"
+        "<Representation id='s2' bandwidth='1'><BaseURL>/subs/de.vtt</BaseURL></Representation>"
+        "<Representation id='s3' bandwidth='1'><BaseURL>http://other.example/fr.vtt</BaseURL></Representation>"
+        "<Representation id='s4' bandwidth='1'/></AdaptationSet></Period></MPD>";
+    DashMediaPlaylist playlist(text);
+    auto& tracks = playlist.getTracks();
+    ASSERT_EQ(tracks.size(), 6u);
+    EXPECT_EQ(tracks[0]->getUrl(), "https://cdn.example/show/v1/i.mp4");
+    EXPECT_EQ(tracks[0]->getChunks().at(0)->getUrl(), "https://cdn.example/show/v1/1.m4s");
+    EXPECT_EQ(tracks[1]->getUrl(), "https://cdn.example/show/hd/v2/i.mp4");
+    EXPECT_EQ(tracks[1]->getChunks().at(0)->getUrl(), "https://cdn.example/show/hd/v2/1.m4s");
+    EXPECT_EQ(tracks[2]->getUrl(), "https://cdn.example/show/subs/en.vtt");
+    EXPECT_EQ(tracks[3]->getUrl(), "https://cdn.example/subs/de.vtt");
+    EXPECT_EQ(tracks[4]->getUrl(), "http://other.example/fr.vtt");
+    EXPECT_EQ(tracks[5]->getUrl(), "");
+}
+
+TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {manifest(timeline("<S t='0' d='1' r='2147483647'/>")), "more than 1000000 chunks"},
+        {manifest(timeline("<S t='0' d='1' r='600000'/><S d='1' r='600000'/>")), "more than 1000000 chunks"},
+        {manifest(timeline("<S t='0' d='1' r='-1'/>", "timescale='1000000'"), "duration='P1Y'"),
+         "more than 1000000 chunks"},
+        {manifest(numbered("duration='1' timescale='1000'"), "duration='P10000Y'"), "more than 1000000 chunks"},
+        {manifest(timeline("<S t='0' d='1' r='299999'/>", "", std::string(1000, 'x') + "$RepresentationID$$Time$")),
+         "bytes of chunk URLs"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = thrownMessage<YVException>([&] { DashMediaPlaylist playlist(c.text); });
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    std::string twoTracks =
+        "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline("<S t='0' d='1' r='599999'/>") +
+        "<Representation id='a' bandwidth='1'/><Representation id='b' bandwidth='1'/></AdaptationSet></Period></MPD>";
+    EXPECT_NE(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(twoTracks); }).find("1000000 chunks"),
+              std::string::npos);
+
+    // Entries that yield nothing still cost a walk for every Representation.
+    std::string entries;
+    for (int i = 0; i < 20000; ++i) entries += "<S d='1' r='-1'/>";
+    std::string representations;
+    for (int i = 0; i < 600; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
+    const std::string walks = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline(entries) +
+                              representations + "</AdaptationSet></Period></MPD>";
+    EXPECT_NE(thrownMessage<YVException>([&] { DashMediaPlaylist playlist(walks); }).find("10000000 timeline entries"),
+              std::string::npos);
+}
+
+}  // namespace

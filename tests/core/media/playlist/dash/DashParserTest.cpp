@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "DashTestSupport.h"
+#include "core/YVException.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "core/media/playlist/dash/DashXmlShape.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace yv::core::media::playlist::dash;
+using yv::core::YVException;
+using yv::test::dash::readDataFile;
+using yv::test::dash::thrownMessage;
+
+std::string rewrite(const std::string& text) {
+    return DashParser().createXml(DashParser().createMpd(text));
+}
+
+std::string refusal(const std::string& text) {
+    return thrownMessage<YVException>([&] { DashParser().createMpd(text); });
+}
+
+TEST(DashParser, WritesAManifestBackInItsOwnLayout) {
+    const std::string written = rewrite(readDataFile("vod.mpd"));
+    EXPECT_EQ(written, readDataFile("vod.expected.mpd"));
+    EXPECT_EQ(rewrite(written), written);
+}
+
+TEST(DashParser, WritesTheDefaultsOfAManifestWithoutNamespaces) {
+    EXPECT_EQ(rewrite("<MPD profiles='p' minBufferTime='PT2S' type=''><Period duration='PT1S'/></MPD>"),
+              readDataFile("minimal.expected.mpd"));
+}
+
+TEST(DashParser, RefusesTextThatIsNoManifest) {
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "Dash Manifest parsing failed : Error document empty."},
+        {"#EXTM3U\n#EXT-X-VERSION:3\n", "Dash Manifest parsing failed : Error document empty."},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period>",
+         "Dash Manifest parsing failed : Error reading Element value."},
+        {"<?xml version='1.0'?><!-- nothing else -->",
+         "Dash Manifest parsing failed : the document has no root element"},
+        {"<MPD/>", "Missing required attribute: 'profile' for element <MPD>"},
+        {"<MPD minBufferTime='PT2S'/>", "Missing required attribute: 'profile' for element <MPD>"},
+        {"<MPD profiles='p'/>", "Missing required attribute: 'minBufferTime' for element <MPD>"},
+    };
+    yv::test::LogCapture log;
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.text), c.message) << c.text;
+        EXPECT_GE(log.count(c.message), 1u) << c.message;
+    }
+}
+
+TEST(DashParser, ReadsARootOfAnyNameAndWarnsAboutItsChildrenOtherThanPeriods) {
+    yv::test::LogCapture log;
+    auto mpd = DashParser().createMpd(
+        "<Manifest profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/></Manifest>");
+    EXPECT_EQ(mpd->getPeriods().size(), 1u);
+    EXPECT_EQ(log.count("Unkown Element 'Period' parsed in <MPD>"), 1u);
+    EXPECT_EQ(log.count("Unkown Element 'BaseURL' parsed in <MPD>"), 1u);
+}
+
+TEST(DashParser, StopsReadingAtTheFirstZeroByte) {
+    const std::string text = std::string("<MPD profiles='p' minBufferTime='PT2S'/>") + '\0' + "<unclosed>";
+    EXPECT_NO_THROW(DashParser().createMpd(text));
+    // A text cut inside a UTF-8 sequence is refused like any other broken text.
+    EXPECT_EQ(refusal("\xef\xbb\xbf<MPD profiles='p' minBufferTime='PT2S'><Period duration='\xf0")
+                  .rfind("Dash Manifest parsing failed : ", 0),
+              0u);
+}
+
+TEST(DashParser, RefusesTheWriteOfATreeThatLacksRequiredValues) {
+    EXPECT_EQ(thrownMessage<YVException>([] { DashParser().createXml(nullptr); }), "NULL mpd pointer passed");
+    EXPECT_EQ(thrownMessage<YVException>(
+                  [] { DashParser().createXml(DashParser().createMpd("<MPD profiles='' minBufferTime='x'/>")); }),
+              "Missing required attribute 'profiles' for DashMpdElement");
+    auto mpd = std::make_shared<DashMpdElement>("p", "");
+    EXPECT_EQ(thrownMessage<YVException>([&] { DashParser().createXml(mpd); }),
+              "Missing required attribute 'minBufferTime' for DashMpdElement");
+    mpd = std::make_shared<DashMpdElement>("p", "x");
+    mpd->setPeriods({nullptr});
+    EXPECT_EQ(thrownMessage<YVException>([&] { DashParser().createXml(mpd); }), "NULL DashPeriodElement passed");
+}
+
+std::string nested(int depth, const std::string& open, const std::string& close) {
+    std::string text = "<MPD profiles='p' minBufferTime='PT2S'>";
+    for (int i = 1; i < depth; ++i) text += open;
+    for (int i = 1; i < depth; ++i) text += close;
+    return text + "</MPD>";
+}
+
+TEST(DashParser, RefusesNestingDeeperThanTwoHundredFiftySixLevels) {
+    const struct {
+        const char* open;
+        const char* close;
+    } shapes[] = {
+        {"<a>", "</a>"},
+        {"<a x='>'><!-- <b> -->", "</a>"},
+        {"<a x=\"</a>\">&#x</a>x;", "</a>"},
+        {"<a><![CDATA[</a>]]>", "</a>"},
+        {"<a\n>text/></a  \n><a>", "</a>"},
+    };
+    const std::string tooDeep = "Dash Manifest parsing failed : elements are nested more than 256 levels deep";
+    for (const auto& shape : shapes) {
+        EXPECT_EQ(refusal(nested(256, shape.open, shape.close)), "") << shape.open;
+        EXPECT_EQ(refusal(nested(257, shape.open, shape.close)), tooDeep) << shape.open;
+    }
+    EXPECT_EQ(refusal(nested(2000000, "<a>", "")), tooDeep);
+}
+
+TEST(DashParser, RefusesAnElementWithMoreThanTwoHundredFiftySixAttributes) {
+    auto withAttributes = [](int count) {
+        std::string text = "<MPD profiles='p' minBufferTime='PT2S'><Period";
+        for (int i = 1; i < count; ++i) text += " a" + std::to_string(i) + "='1'";
+        return text + " duration='PT1S'/></MPD>";
+    };
+    EXPECT_EQ(refusal(withAttributes(256)), "");
+    EXPECT_EQ(refusal(withAttributes(257)), "Dash Manifest parsing failed : an element has more than 256 attributes");
+    EXPECT_EQ(refusal(withAttributes(1000000)),
+              "Dash Manifest parsing failed : an element has more than 256 attributes");
+}
+
+// The depth of the tree that the XML library builds and the most attributes of one of its
+// elements, walked without recursion.
+DashXmlShape::Shape treeShape(const TiXmlNode& root) {
+    DashXmlShape::Shape shape;
+    std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+            const TiXmlElement* element = child->ToElement();
+            const int childDepth = depth + (element ? 1 : 0);
+            shape.depth = std::max(shape.depth, childDepth);
+            int attributes = 0;
+            for (auto* a = element ? element->FirstAttribute() : nullptr; a; a = a->Next()) ++attributes;
+            shape.attributes = std::max(shape.attributes, attributes);
+            pending.push_back({child, childDepth});
+        }
+    }
+    return shape;
+}
+
+TEST(DashXmlShape, NeverMeasuresLessThanTheXmlLibraryBuilds) {
+    const char* pieces[] = {"<a>",
+                            "</a>",
+                            "<b x='1'>",
+                            "</b>",
+                            "<a/>",
+                            "<!--",
+                            "-->",
+                            "<![CDATA[",
+                            "]]>",
+                            "<!",
+                            ">",
+                            "<?xml",
+                            "?>",
+                            " encoding='utf-8'",
+                            " encoding='latin1'",
+                            "\"",
+                            "'",
+                            "&#x",
+                            "x;",
+                            "&#",
+                            "#1;",
+                            "&amp;",
+                            "&",
+                            "\xe0",
+                            "\xc3",
+                            "\xf0",
+                            "\xef\xbb\xbf",
+                            " ",
+                            "\n",
+                            "=",
+                            "/",
+                            "<a x=",
+                            "<_",
+                            "<1",
+                            "</",
+                            "<a\xef\xbb\xbf>",
+                            "x",
+                            "y=\"",
+                            "<b",
+                            " y='>'",
+                            ";",
+                            "</b >",
+                            "<?xml version='1.0'?>"};
+    std::mt19937 random(5);
+    int equal = 0;
+    const int runs = 20000;
+    for (int run = 0; run < runs; ++run) {
+        std::string text = random() % 3 == 0 ? "\xef\xbb\xbf" : "";
+        if (random() % 3 == 0) text += "<?xml version='1.0' encoding='utf-8'?>";
+        for (unsigned n = 1 + random() % 40; n > 0; --n) text += pieces[random() % std::size(pieces)];
+        text.append(4, '\0');
+        TiXmlDocument document;
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+        const auto measured = DashXmlShape::measure(text.c_str(), 1000, 1000);
+        const auto built = treeShape(document);
+        ASSERT_GE(measured.depth, built.depth) << text.c_str();
+        ASSERT_GE(measured.attributes, built.attributes) << text.c_str();
+        equal += measured.depth == built.depth;
+    }
+    // Only the library's refusal of a repeated attribute name, which the scanner does not track, makes them differ.
+    EXPECT_GT(equal, runs * 99 / 100);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "DashTestSupport.h"
+#include "core/YVException.h"
+#include "core/media/playlist/MediaPlaylistAdapter.h"
+#include "core/media/playlist/SideloadTrack.h"
+#include "core/media/playlist/dash/DashMediaPlaylist.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace yv::core::media::playlist;
+using namespace yv::core::media::playlist::dash;
+using yv::core::YVException;
+using yv::test::dash::readDataFile;
+using yv::test::dash::thrownMessage;
+
+// What the rest of the system sees of a playlist, on one line per track and chunk.
+std::string describe(MediaPlaylist& playlist) {
+    std::string text;
+    for (const auto& track : playlist.getTracks()) {
+        text += track->getId() + " type=" + std::to_string(static_cast<int>(track->getType())) +
+                " bitrate=" + std::to_string(track->getBitrate()) +
+                " size=" + std::to_string(track->getResolution().first) + "x" +
+                std::to_string(track->getResolution().second) + " lang=" + track->getLanguage() +
+                " url=" + track->getUrl() + "\n";
+        for (const auto& chunk : track->getChunks()) {
+            text += "  " + chunk->getUrl() + " " + std::to_string(chunk->getDuration()) + "\n";
+        }
+    }
+    return text;
+}
+
+TEST(DashMediaPlaylist, BuildsTheTracksAndChunksOfAManifest) {
+    std::string text = readDataFile("vod.mpd");
+    auto playlist = MediaPlaylistAdapter().adapt(text);
+    ASSERT_TRUE(std::dynamic_pointer_cast<DashMediaPlaylist>(playlist));
+    EXPECT_EQ(describe(*playlist), readDataFile("vod.tracks.txt"));
+}
+
+TEST(DashMediaPlaylist, ReadingWhatWasWrittenGivesTheSameTracksAndChunks) {
+    DashMediaPlaylist original(readDataFile("vod.mpd"));
+    DashMediaPlaylist copy(DashParser().createXml(original.getModel()));
+    EXPECT_EQ(describe(copy), describe(original));
+}
+
+TEST(DashMediaPlaylist, TypesTracksByTheSetsContentTypeAndSetsWithoutTemplateAsSubtitles) {
+    DashMediaPlaylist playlist(
+        "<MPD profiles='p' minBufferTime='PT2S'><Period>"
+        "<AdaptationSet contentType='video'><Representation id='file' bandwidth='7'><BaseURL>f.mp4</BaseURL>"
+        "</Representation></AdaptationSet>"
+        "<AdaptationSet contentType='Audio'><SegmentTemplate initialization='$RepresentationID$' media='"
+        "$RepresentationID$$Number$' duration='1'/><Representation id='a' bandwidth='1'/></AdaptationSet>"
+        "<AdaptationSet contentType='text'><SegmentTemplate initialization='$RepresentationID$' media='"
+        "$RepresentationID$$Number$' duration='1'/><Representation id='t' bandwidth='1'/></AdaptationSet>"
+        "</Period></MPD>");
+    auto& tracks = playlist.getTracks();
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0]->getType(), MediaTrackType::Subtitle);
+    EXPECT_EQ(tracks[0]->getUrl(), "f.mp4");
+    EXPECT_EQ(tracks[0]->getBitrate(), 7);
+    EXPECT_TRUE(tracks[0]->getChunks().empty());
+    EXPECT_EQ(tracks[1]->getType(), MediaTrackType::None);
+    EXPECT_EQ(tracks[1]->getResolution(), std::make_pair(-1, -1));
+    EXPECT_EQ(tracks[2]->getType(), MediaTrackType::Subtitle);
+}
+
+TEST(MediaPlaylistAdapter, PrefixesTheReadersRefusalAndPassesOutOfRangeThrough) {
+    yv::test::LogCapture log;
+    std::string empty;
+    const std::string message = thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(empty); });
+    EXPECT_EQ(message, "Dash playlist parser error:Dash Manifest parsing failed : Error document empty.");
+    EXPECT_EQ(log.count(message), 1u);
+
+    std::string missing =
+        "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
+        "duration='1'/><Representation id='v' bandwidth='1'/></AdaptationSet></Period></MPD>";
+    EXPECT_THROW(MediaPlaylistAdapter().adapt(missing), std::out_of_range);
+}
+
+std::shared_ptr<SideloadTrack> sideloaded(MediaTrackType type) {
+    auto track = std::make_shared<SideloadTrack>("side-en");
+    track->setType(type);
+    track->setLanguage("en");
+    track->setBitrate(1000);
+    track->setUrl("https://subs.example/en.vtt");
+    return track;
+}
+
+TEST(DashMediaPlaylist, AddsASubtitleTrackToTheFirstPeriod) {
+    DashMediaPlaylist playlist(readDataFile("vod.mpd"));
+    const size_t before = playlist.getTracks().size();
+    playlist.addTrack(sideloaded(MediaTrackType::Subtitle));
+    EXPECT_EQ(playlist.getTracks().size(), before + 1);
+    EXPECT_EQ(DashParser().createXml(playlist.getModel()), readDataFile("vod.with-subtitle.expected.mpd"));
+}
+
+TEST(DashMediaPlaylist, RefusesToAddOtherTracksOrToAddWithoutAPeriodButKeepsTheTrackListed) {
+    DashMediaPlaylist playlist(readDataFile("vod.mpd"));
+    const std::string written = DashParser().createXml(playlist.getModel());
+    auto video = sideloaded(MediaTrackType::Video);
+    EXPECT_EQ(thrownMessage<YVException>([&] { playlist.addTrack(video); }),
+              "addTrack() only supports Subtitle tracks");
+    EXPECT_EQ(playlist.getTracks().back(), video);
+    EXPECT_EQ(DashParser().createXml(playlist.getModel()), written);
+
+    DashMediaPlaylist empty("<MPD profiles='p' minBufferTime='PT2S'/>");
+    auto subtitle = sideloaded(MediaTrackType::Subtitle);
+    EXPECT_THROW(empty.addTrack(subtitle), std::out_of_range);
+    ASSERT_EQ(empty.getTracks().size(), 1u);
+
+    empty.removeTrack(sideloaded(MediaTrackType::Subtitle));
+    EXPECT_EQ(empty.getTracks().size(), 1u);
+    empty.removeTrack(subtitle);
+    EXPECT_TRUE(empty.getTracks().empty());
+}
+
+}  // namespace
