@@ -1,0 +1,27 @@
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "core/utils/Url.h"
+
+using yv::core::utils::Url;
+
+// Any bytes yield a value, a parse_error or a build_error; anything else escapes and is a finding.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        Url url(text);
+        url.scheme();
+        url.host();
+        url.path();
+        url.query();
+        std::ostringstream diagnostic;
+        url.output(diagnostic);
+        url.request_target();
+        Url again(url.str());
+        if (again.str() != url.str()) __builtin_trap();
+    } catch (const Url::parse_error&) {
+    } catch (const Url::build_error&) {}
+    return 0;
+}
