@@ -1,0 +1,179 @@
+#include "core/network/localserver/SocketReader.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/network/localserver/LocalHttpServer.h"
+
+using yv::core::network::HttpHeaderRange;
+using yv::core::network::IOProvider;
+using yv::core::network::LocalHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+class BodyProvider : public IOProvider {
+public:
+    explicit BodyProvider(size_t size) : body(std::make_shared<std::vector<char>>(size, 'p')) {}
+
+    std::shared_ptr<std::vector<char>> getData(std::string uri, HttpHeaderRange) override {
+        if (uri == "/throw") throw std::runtime_error("cannot read the stored bytes");
+        return body;
+    }
+
+    std::shared_ptr<std::vector<char>> body;
+};
+
+// A player's socket, with a receive time-out so that a test never waits for ever.
+class Player {
+public:
+    Player(int port, const char* address = "127.0.0.1") : descriptor(socket(AF_INET, SOCK_STREAM, 0)) {
+        timeval timeout{10, 0};
+        setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<uint16_t>(port));
+        target.sin_addr.s_addr = inet_addr(address);
+        connected = ::connect(descriptor, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
+    }
+    ~Player() { close(descriptor); }
+
+    void setReceiveBuffer(int size) { setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)); }
+    void send(const std::string& bytes) { ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+    /// One whole reply: the head and as many body bytes as it announces; "" when the server closed first.
+    std::string readReply() {
+        std::string reply;
+        size_t headEnd;
+        while ((headEnd = reply.find("\r\n\r\n")) == std::string::npos) {
+            if (!readSome(reply)) return "";
+        }
+        const size_t lengthAt = reply.find("Content-Length: ");
+        const size_t total = headEnd + 4 + std::stoul(reply.substr(lengthAt + 16));
+        while (reply.size() < total) {
+            if (!readSome(reply)) return "";
+        }
+        return reply;
+    }
+
+    /// True when the server closed the connection before sending anything more.
+    bool closedByServer() {
+        std::string rest;
+        return !readSome(rest) && rest.empty();
+    }
+
+    bool readSome(std::string& into) {
+        char buffer[65536];
+        const ssize_t count = recv(descriptor, buffer, sizeof(buffer), 0);
+        if (count <= 0) return false;
+        into.append(buffer, static_cast<size_t>(count));
+        return true;
+    }
+
+    int descriptor;
+    bool connected = false;
+};
+
+const std::string kGet = "GET /master.mpd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+}  // namespace
+
+TEST(LocalServerSockets, StartsStopsAndKeepsItsLastPort) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
+    EXPECT_EQ(server->getPort(), -1);
+    EXPECT_FALSE(server->stop());
+    ASSERT_TRUE(server->start());
+    EXPECT_FALSE(server->start());
+    const int port = server->getPort();
+    EXPECT_GE(port, 1);
+    EXPECT_LE(port, 65535);
+    EXPECT_TRUE(server->stop());
+    EXPECT_FALSE(server->stop());
+    EXPECT_EQ(server->getPort(), port);
+    EXPECT_FALSE(Player(port).connected);
+
+    ASSERT_TRUE(server->start());
+    Player player(server->getPort());
+    player.send(kGet);
+    EXPECT_NE(player.readReply(), "");
+    EXPECT_TRUE(server->stop());
+}
+
+TEST(LocalServerSockets, AnswersEveryRequestOfAKeptConnection) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(100));
+    ASSERT_TRUE(server->start());
+    Player player(server->getPort());
+    for (int i = 0; i < 2; ++i) {
+        player.send(kGet);
+        const std::string reply = player.readReply();
+        EXPECT_EQ(reply.substr(reply.size() - 100), std::string(100, 'p')) << i;
+    }
+    server->stop();
+}
+
+TEST(LocalServerSockets, ClosesAConnectionWhoseRequestGetsNoAnswerAndGoesOnServing) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
+    ASSERT_TRUE(server->start());
+    for (const char* request : {"POST / HTTP/1.1\r\n\r\n", "GET /throw HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost"}) {
+        Player player(server->getPort());
+        player.send(request);
+        EXPECT_TRUE(player.closedByServer()) << request;
+    }
+    Player after(server->getPort());
+    after.send(kGet);
+    EXPECT_NE(after.readReply(), "");
+    server->stop();
+}
+
+TEST(LocalServerSockets, ListensOnTheLoopbackAddressOnly) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
+    ASSERT_TRUE(server->start());
+    EXPECT_TRUE(Player(server->getPort(), "127.0.0.1").connected);
+    EXPECT_FALSE(Player(server->getPort(), "127.0.0.2").connected);
+    server->stop();
+}
+
+TEST(LocalServerSockets, StopReturnsWhenAPlayerHasStoppedReading) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(32 * 1024 * 1024));
+    ASSERT_TRUE(server->start());
+    Player stalled(server->getPort());
+    stalled.setReceiveBuffer(4096);
+    stalled.send(kGet);
+    std::string first;
+    ASSERT_TRUE(stalled.readSome(first));
+
+    auto stopped = std::async(std::launch::async, [&] { return server->stop(); });
+    ASSERT_EQ(stopped.wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(stopped.get());
+    EXPECT_FALSE(Player(server->getPort()).connected);
+}
+
+TEST(LocalServerSockets, StopLetsAReplyThatIsBeingReadFinish) {
+    const size_t size = 2 * 1024 * 1024;
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(size));
+    ASSERT_TRUE(server->start());
+    Player player(server->getPort());
+    player.send(kGet);
+    std::string reply;
+    ASSERT_TRUE(player.readSome(reply));
+
+    auto stopped = std::async(std::launch::async, [&] { return server->stop(); });
+    while (reply.size() < size && player.readSome(reply)) {}
+    EXPECT_GE(reply.size(), size);
+    EXPECT_EQ(reply.substr(reply.size() - 10), std::string(10, 'p'));
+    EXPECT_TRUE(stopped.get());
+}
