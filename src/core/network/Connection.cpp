@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kNetworkWorkers = 45;
 
+// The TLS library is set up before the network queue exists, so that its clean-up at exit runs only
+// after the queue's threads have ended and released their per-thread TLS state.
+const bool tlsLibraryReady = OPENSSL_init_ssl(0, nullptr) == 1;
+
 AsyncQueue networkQueue(kNetworkWorkers);
 
 int64_t nowInMicroseconds() {
@@ -106,6 +110,8 @@ void Connection::close() {
     closed = true;
     YV_LOG_DEBUG(this, "SHUTTING down connection %p", static_cast<void*>(this));
     clearEventSubscribers();
+    // Closed while the process exits, after the network queue: nothing may reach its service any more.
+    if (service.expired()) return;
     asio::post(transport->strand, onStrand([this] {
                    if (!operationPending) {
                        closeResolverAndSocket();

@@ -1,5 +1,9 @@
 #include "core/network/Connection.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -162,4 +166,43 @@ TEST(Connection, ClosingAtRandomMomentsIsClean) {
     EXPECT_TRUE(allReleased(released));
     EXPECT_TRUE(plain.waitUntil([](const LoopbackOrigin& o) { return o.openConnections() == 0; }, 10s));
     EXPECT_TRUE(secure.waitUntil([](const LoopbackOrigin& o) { return o.openConnections() == 0; }, 10s));
+}
+
+// At exit the network queue drops the steps still in flight, and the main queue the releases still
+// queued; the connections they hold go with them, after the service they ran on. The peer is a bare
+// socket that takes the requests and never answers, so that nothing but the exit ends the reads.
+TEST(ConnectionDeathTest, ConnectionsLeftAtExitEndQuietly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+            listen(listener, 8);
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+            const std::string port = std::to_string(ntohs(address.sin_port));
+
+            std::shared_ptr<Connection> connections[2];
+            for (auto& connection : connections) {
+                connection = std::make_shared<Connection>("127.0.0.1", false, port);
+                std::ostream(&connection->getRequestBuffer()) << "GET / HTTP/1.0\r\n\r\n";
+                connection->connect();
+                const int peer = accept(listener, nullptr, nullptr);
+                std::string request;
+                char buffer[256];
+                ssize_t count;
+                while (request.find("\r\n\r\n") == std::string::npos &&
+                       (count = recv(peer, buffer, sizeof(buffer), 0)) > 0) {
+                    request.append(buffer, static_cast<size_t>(count));
+                }
+            }
+            connections[0].reset();
+            connections[1]->close();
+            connections[1].reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Connection should be property disposed before destruction");
 }
