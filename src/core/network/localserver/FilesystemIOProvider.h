@@ -20,9 +20,6 @@ public:
     /// The whole file at root + uri, or null when there is none or the URI leaves the root.
     std::shared_ptr<std::vector<char>> getFileByURI(std::string uri);
 
-protected:
-    ~FilesystemIOProvider() = default;
-
 private:
     std::string root;
 };

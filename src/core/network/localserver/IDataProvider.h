@@ -12,11 +12,10 @@ namespace yv::core::network {
 
 class IDataProvider {
 public:
+    virtual ~IDataProvider() = default;
+
     /// The whole response (head and body), or null when the request gets none.
     virtual std::shared_ptr<std::vector<char>> getResponseData(const std::vector<char>& request) = 0;
-
-protected:
-    ~IDataProvider() = default;
 };
 
 }  // namespace yv::core::network

@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<LocalHttpServer> create(IOProvider::Ptr provider);
 
     explicit LocalHttpServer(IOProvider::Ptr provider);
-    virtual ~LocalHttpServer();
+    ~LocalHttpServer() override;
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
