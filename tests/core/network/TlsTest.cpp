@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -98,4 +102,23 @@ TEST_F(Tls, FailsWhenTheServerEndsWithoutCloseNotify) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->getErrorCode(), 203);
     EXPECT_EQ(outcome.body, "all of it");
+}
+
+// The way in for a device's system certificates: a directory of files, each a PEM certificate
+// followed by its text form, under names that are no use to the TLS library's own lookup.
+TEST_F(Tls, TrustsTheAuthoritiesOfADirectoryOfCertificateFiles) {
+    TestCertificateAuthority system("system test authority");
+    char pattern[] = "/tmp/yv-cacerts-XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    std::ofstream(directory + "/5ad8a5d6.0") << system.certificatePem() << "Certificate:\n    Data:\n";
+    std::ofstream(directory + "/notes.txt") << "no certificate here\n";
+    EXPECT_EQ(TrustStore::addCertificates(directory), 1);
+
+    LoopbackOrigin origin(system.issue("IP:127.0.0.1"));
+    origin.serve("/x", "trusted through the directory");
+    EXPECT_EQ(fetch(origin.url("/x")).body, "trusted through the directory");
+
+    std::remove((directory + "/5ad8a5d6.0").c_str());
+    std::remove((directory + "/notes.txt").c_str());
+    rmdir(directory.c_str());
 }

@@ -1,7 +1,9 @@
 #include "core/network/localserver/SocketReader.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -176,4 +178,30 @@ TEST(LocalServerSockets, StopLetsAReplyThatIsBeingReadFinish) {
     EXPECT_GE(reply.size(), size);
     EXPECT_EQ(reply.substr(reply.size() - 10), std::string(10, 'p'));
     EXPECT_TRUE(stopped.get());
+}
+
+// select() watches descriptors below 1,024 only: a listening socket above fails the start, and a
+// player's connection above is closed at once instead of being watched in a set it does not fit.
+TEST(LocalServerSockets, RefusesDescriptorsThatSelectCannotWatch) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 1100) GTEST_SKIP() << "needs more than 1,100 descriptors";
+    std::vector<int> filler;
+    int descriptor;
+    while ((descriptor = open("/dev/null", O_RDONLY)) >= 0 && descriptor < 1024) filler.push_back(descriptor);
+    if (descriptor >= 0) close(descriptor);
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
+    EXPECT_FALSE(server->start());
+
+    // One free low descriptor for the listening socket: the next player's connection lands above.
+    close(filler.back());
+    filler.pop_back();
+    ASSERT_TRUE(server->start());
+    {
+        Player player(server->getPort());
+        player.send(kGet);
+        EXPECT_TRUE(player.closedByServer());
+    }
+    for (int low : filler) close(low);
+    server->stop();
 }
