@@ -128,13 +128,13 @@ void Connection::close() {
 void Connection::startResolve() {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (closed) return;
-    const std::string service = !port.empty() ? port : secure ? "443" : "80";
+    const std::string portOrDefault = !port.empty() ? port : secure ? "443" : "80";
     // A literal address needs no lookup, and must not depend on which interfaces are configured.
     Resolver::flags flags = Resolver::numeric_service;
     flags |= isIpv4Literal(host) ? Resolver::numeric_host : Resolver::address_configured;
     operationPending = true;
     transport->resolver.async_resolve(
-        asio::ip::tcp::v4(), host, service, flags,
+        asio::ip::tcp::v4(), host, portOrDefault, flags,
         onStrand([this](std::error_code error, Resolver::results_type results) { handleResolve(error, results); }));
 }
 
