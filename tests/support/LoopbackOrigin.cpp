@@ -154,6 +154,11 @@ size_t LoopbackOrigin::handshakeFailures() const {
     return failedHandshakes;
 }
 
+std::vector<std::string> LoopbackOrigin::serverNames() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return receivedServerNames;
+}
+
 size_t LoopbackOrigin::openConnections() const {
     std::lock_guard<std::mutex> guard(lock);
     return open;
@@ -200,6 +205,9 @@ void LoopbackOrigin::serveConnection(int descriptor) {
         SSL_set_fd(channel.ssl, descriptor);
         handshakeOk = SSL_accept(channel.ssl) == 1;
         ERR_clear_error();
+        const char* name = SSL_get_servername(channel.ssl, TLSEXT_NAMETYPE_host_name);
+        std::lock_guard<std::mutex> guard(lock);
+        receivedServerNames.push_back(name ? name : "");
     }
     std::string head;
     if (!handshakeOk) {

@@ -49,6 +49,8 @@ public:
     size_t connectionCount() const;
     /// Connections whose TLS handshake failed.
     size_t handshakeFailures() const;
+    /// The server names that TLS clients sent in their hello ("" for none), in order of arrival.
+    std::vector<std::string> serverNames() const;
     /// Connections not yet ended, by the script or by the client's close.
     size_t openConnections() const;
     /// Waits, without pumping anything, until the condition holds on this origin or the deadline passes.
@@ -79,6 +81,7 @@ private:
     std::deque<OriginReply> queued;
     std::map<std::string, std::string> bodies;
     std::vector<std::string> receivedHeads;
+    std::vector<std::string> receivedServerNames;
     size_t connections = 0;
     size_t failedHandshakes = 0;
     size_t open = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Error.h"
 #include "core/network/NetworkRequest.h"
@@ -71,6 +73,29 @@ TEST_F(Tls, FetchesFromAServerThatProvesItsAddress) {
     const Outcome outcome = fetch(origin.url("/secure.mpd"));
     EXPECT_TRUE(outcome.finished) << (outcome.error ? outcome.error->getErrorDescription() : "");
     EXPECT_EQ(outcome.body, "secret manifest");
+    EXPECT_EQ(origin.serverNames(), std::vector<std::string>{""}) << "an address is not sent as a server name";
+}
+
+TEST_F(Tls, NamesTheHostToAServerThatProvesItsName) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", "443", &hints, &found) != 0) GTEST_SKIP() << "localhost does not resolve here";
+    freeaddrinfo(found);
+
+    LoopbackOrigin origin(trusted->issue("DNS:localhost"));
+    origin.serve("/named", "by name");
+    const Outcome outcome = fetch("https://localhost:" + std::to_string(origin.port()) + "/named");
+    EXPECT_TRUE(outcome.finished) << (outcome.error ? outcome.error->getErrorDescription() : "");
+    EXPECT_EQ(outcome.body, "by name");
+    EXPECT_EQ(origin.serverNames(), std::vector<std::string>{"localhost"});
+
+    LoopbackOrigin impostor(trusted->issue("DNS:elsewhere.example,DNS:*.localhost"));
+    const Outcome refused = fetch("https://localhost:" + std::to_string(impostor.port()) + "/named");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->getErrorCode(), 203);
+    EXPECT_TRUE(impostor.requests().empty());
 }
 
 TEST_F(Tls, RefusesAServerThatCannotProveItselfBeforeSendingTheRequest) {
