@@ -63,7 +63,13 @@ auto Connection::onStrand(Handler handler) {
     return asio::bind_executor(transport->strand,
                                [self = shared_from_this(), handler = std::move(handler)](auto&&... args) mutable {
                                    handler(std::forward<decltype(args)>(args)...);
-                                   releaseOnMainQueue(std::move(self));
+                                   // A step started by this one holds a reference of its own, so this
+                                   // one cannot be the last; otherwise it goes to the main queue.
+                                   if (self->operationPending) {
+                                       self.reset();
+                                   } else {
+                                       releaseOnMainQueue(std::move(self));
+                                   }
                                });
 }
 
