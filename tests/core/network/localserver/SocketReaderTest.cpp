@@ -1,10 +1,12 @@
 #include "core/network/localserver/SocketReader.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -12,8 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -89,6 +93,19 @@ public:
     int descriptor;
     bool connected = false;
 };
+
+std::set<long> threadIds() {
+    std::set<long> ids;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return ids;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.') ids.insert(std::stol(entry->d_name));
+    }
+    closedir(tasks);
+    return ids;
+}
+
+void ignoreSignal(int) {}
 
 const std::string kGet = "GET /master.mpd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
@@ -204,4 +221,46 @@ TEST(LocalServerSockets, RefusesDescriptorsThatSelectCannotWatch) {
     }
     for (int low : filler) close(low);
     server->stop();
+}
+
+// A signal that interrupts the server thread's select(), recv() or send() must neither end the
+// server nor cut a reply. The handler is installed without SA_RESTART, so the calls do fail with EINTR.
+TEST(LocalServerSockets, CarriesOnThroughInterruptedCalls) {
+    struct sigaction action {};
+    action.sa_handler = ignoreSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+
+    const size_t size = 4 * 1024 * 1024;
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(size));
+    const std::set<long> before = threadIds();
+    ASSERT_TRUE(server->start());
+    long serverThread = 0;
+    for (long id : threadIds()) {
+        if (!before.count(id)) serverThread = id;
+    }
+    if (serverThread == 0) GTEST_SKIP() << "the server thread cannot be told apart here";
+
+    std::atomic<bool> interrupting{true};
+    std::atomic<int> signalsSent{0};
+    std::thread interrupter([&] {
+        while (interrupting) {
+            syscall(SYS_tgkill, getpid(), serverThread, SIGUSR1);
+            ++signalsSent;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    // Interrupt the idle wait a good number of times before the first request arrives.
+    while (signalsSent < 50) std::this_thread::yield();
+    for (int i = 0; i < 2; ++i) {
+        Player player(server->getPort());
+        player.send(kGet);
+        const std::string reply = player.readReply();
+        EXPECT_GE(reply.size(), size) << i;
+    }
+    interrupting = false;
+    interrupter.join();
+    EXPECT_TRUE(server->stop());
+    sigaction(SIGUSR1, &previous, nullptr);
 }
