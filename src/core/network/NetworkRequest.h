@@ -1,0 +1,84 @@
+#pragma once
+
+/// Fetches one URL with one HTTP/1.0 GET over a connection of its own and hands the body, then the
+/// outcome, to its subscribers.
+///
+/// Main-queue thread only, apart from isFinished(). The request owns its connection and closes it
+/// when aborted or destroyed; after that no event of the request is raised. Subscribers see body
+/// pieces (never a byte of the head), then exactly one of the finished and the failed event: only a
+/// whole 2xx reply finishes; a transport failure, a reply without a valid head or a 2xx body shorter
+/// than its Content-Length fails with 203; any other status fails with 205 and that status as soon
+/// as the head is read. A subscriber may abort or release the request from inside any of its events.
+/// No redirects, no chunked decoding, no retries, no timeouts.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+
+#include "core/Error.h"
+#include "core/event/Event.h"
+#include "core/network/Connection.h"
+#include "core/utils/Url.h"
+
+namespace yv::core::network {
+
+class NetworkRequest {
+public:
+    using Piece = Connection::Piece;
+
+    explicit NetworkRequest(utils::Url::Ptr url);
+    ~NetworkRequest();
+    NetworkRequest(const NetworkRequest&) = delete;
+    NetworkRequest& operator=(const NetworkRequest&) = delete;
+
+    /// Sends the request and returns at once; called once.
+    void execute();
+    void abort();
+    void shutDown();
+    /// True once the exchange has failed or reached its end, possibly before the event is delivered.
+    bool isFinished();
+    utils::Url::Ptr getUrl();
+    /// The reply's header lines by name as received; a later line of a name replaces an earlier one.
+    std::unordered_map<std::string, std::string>& getHeaders();
+
+    Event<NetworkRequest, NetworkRequest*> requestFinishedEvent;
+    Event<NetworkRequest, NetworkRequest*, Error::Ptr> requestFailedEvent;
+    Event<NetworkRequest, NetworkRequest*, std::shared_ptr<Piece>, unsigned int> requestDataEvent;
+
+private:
+    void handleConnectionData(std::shared_ptr<Piece> piece, unsigned int length);
+    void handleConnectionComplete();
+    void handleConnectionError(std::error_code error);
+
+    /// Collects the head from the front of the piece, however it is split over pieces; returns the
+    /// bytes of the piece that belong to it, and says in failure why a head is unusable.
+    unsigned int processResponseHead(Piece& piece, unsigned int length, std::string& failure);
+    bool processStatusLine(const std::string& line);
+    void splitHeadersIntoKeyValues();
+    /// False when the head names a Content-Length that is no single number.
+    bool readContentLength();
+    static void shiftArrayLeftBy(Piece& piece, unsigned int count, unsigned int length);
+
+    void failWithTransportError(const std::string& message);
+    void failWithStatus(int status);
+    void raiseFailure(Error::Ptr error);
+
+    utils::Url::Ptr url;
+    std::string host;
+    std::string hostHeader;
+    std::string requestTarget;
+    std::string rawHeaders;
+    std::string statusCode;
+    std::string statusReason;
+    std::shared_ptr<Connection> connection;
+    std::unordered_map<std::string, std::string> headers;
+    std::string head;
+    bool headComplete = false;
+    bool ended = false;
+    long long contentLength = -1;
+    unsigned long long bodyBytes = 0;
+};
+
+}  // namespace yv::core::network

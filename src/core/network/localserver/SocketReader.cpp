@@ -1,0 +1,320 @@
+#include "core/network/localserver/SocketReader.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "core/Log.h"
+#include "core/network/localserver/IDataProvider.h"
+
+namespace yv::core::network {
+
+namespace {
+
+constexpr int kDescriptorLimit = 1024;
+static_assert(FD_SETSIZE >= kDescriptorLimit, "a descriptor set must hold every descriptor the loop serves");
+constexpr int kListenBacklog = 1000;
+constexpr size_t kReceiveSize = 8192;
+constexpr size_t kSendPieceSize = 32;
+constexpr std::chrono::seconds kStalledReplyLimit{1};
+constexpr int kWritablePollMillis = 100;
+constexpr std::chrono::milliseconds kWakeRetryPause{10};
+constexpr char kLoopbackAddress[] = "127.0.0.1";
+
+using Clock = std::chrono::steady_clock;
+
+// Holds the socket's partial frames back for the length of a reply, so that its small sends leave
+// as full segments; the kernel sends what is left when the cork comes off.
+class CorkedSocket {
+public:
+    explicit CorkedSocket(int descriptor) : descriptor(descriptor) { setCork(1); }
+    ~CorkedSocket() { setCork(0); }
+    CorkedSocket(const CorkedSocket&) = delete;
+    CorkedSocket& operator=(const CorkedSocket&) = delete;
+
+private:
+    void setCork(int value) {
+#ifdef TCP_CORK
+        setsockopt(descriptor, IPPROTO_TCP, TCP_CORK, &value, sizeof(value));
+#else
+        (void)value;
+#endif
+    }
+
+    int descriptor;
+};
+
+}  // namespace
+
+SocketReader::SocketReader(IDataProvider* provider) : provider(provider) {
+    pthread_cond_init(&condition, nullptr);
+    pthread_mutex_init(&mutex, nullptr);
+    FD_ZERO(&masterSet);
+    FD_ZERO(&workingSet);
+}
+
+SocketReader::~SocketReader() {
+    YV_LOG_DEBUG(nullptr, "Destroying instance ...");
+    // stop() fails only when it cannot make its wake-up socket; the loop keeps its stop request, so
+    // trying again until a descriptor is free ends it.
+    while (!stop() && hasThread) std::this_thread::sleep_for(kWakeRetryPause);
+    pthread_cond_destroy(&condition);
+    pthread_mutex_destroy(&mutex);
+}
+
+bool SocketReader::start() {
+    if (hasThread) return false;
+    stopRequested = false;
+    pthread_mutex_lock(&mutex);
+    setupState = SetupState::Pending;
+    pthread_mutex_unlock(&mutex);
+    if (pthread_create(&thread, nullptr, &SocketReader::startServer, this) != 0) return false;
+    hasThread = true;
+
+    pthread_mutex_lock(&mutex);
+    while (setupState == SetupState::Pending) pthread_cond_wait(&condition, &mutex);
+    const bool failed = setupState == SetupState::Failed;
+    pthread_mutex_unlock(&mutex);
+
+    if (failed) {
+        pthread_join(thread, nullptr);
+        hasThread = false;
+        return false;
+    }
+    return true;
+}
+
+bool SocketReader::stop() {
+    if (!hasThread) return false;
+    YV_LOG_DEBUG(nullptr, "Explicit stop was requested ... ");
+    stopRequested = true;
+    if (listening) {
+        YV_LOG_DEBUG(nullptr, "Inititating Conenct Socket");
+        const int wakeUp = socket(AF_INET, SOCK_STREAM, 0);
+        if (wakeUp < 0) {
+            YV_LOG_ERROR(nullptr, "Could not create terminiation socket");
+            return false;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = inet_addr(kLoopbackAddress);
+        address.sin_port = htons(static_cast<uint16_t>(port.load()));
+        int result;
+        do {
+            result = connect(wakeUp, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        } while (result < 0 && errno == EINTR);
+        if (result < 0) YV_LOG_WARN(nullptr, "Could not connect to listening socket - might already be dead");
+        close(wakeUp);
+    }
+    pthread_join(thread, nullptr);
+    hasThread = false;
+    return true;
+}
+
+int SocketReader::getPort() const {
+    return port;
+}
+
+void* SocketReader::startServer(void* reader) {
+    static_cast<SocketReader*>(reader)->startLoop();
+    return nullptr;
+}
+
+void SocketReader::reportSetup(SetupState state) {
+    pthread_mutex_lock(&mutex);
+    setupState = state;
+    if (state == SetupState::Listening) listening = true;
+    pthread_cond_signal(&condition);
+    pthread_mutex_unlock(&mutex);
+}
+
+bool SocketReader::startLoop() {
+    YV_LOG_DEBUG(nullptr, "Starting server on thread: %d)", static_cast<int>(pthread_self()));
+    listeningDescriptor = createAndInitSocket();
+    if (listeningDescriptor < 0) {
+        YV_LOG_DEBUG(nullptr, "ERROR: createAndInitSocket() returned status -1 (ERRNO: %d)", errno);
+        reportSetup(SetupState::Failed);
+        return false;
+    }
+    FD_ZERO(&masterSet);
+    FD_SET(listeningDescriptor, &masterSet);
+    YV_LOG_DEBUG(nullptr, "Listening socket: %d", listeningDescriptor);
+    reportSetup(SetupState::Listening);
+
+    for (;;) {
+        YV_LOG_DEBUG(nullptr, "Waiting on select ...");
+        workingSet = masterSet;
+        const int ready = select(kDescriptorLimit, &workingSet, nullptr, nullptr, nullptr);
+        const bool interrupted = ready < 0 && (errno == EINTR || errno == EAGAIN);
+        if (ready < 0 && !interrupted) {
+            YV_LOG_DEBUG(nullptr, "ERROR: select() returned status -1 (ERRNO: %d)", errno);
+            break;
+        }
+        if (stopRequested) break;
+        if (ready <= 0) continue;
+        YV_LOG_DEBUG(nullptr, "Received new connection(s): %d", ready);
+
+        for (int descriptor = 0; descriptor < kDescriptorLimit && !stopRequested; ++descriptor) {
+            if (!FD_ISSET(descriptor, &workingSet)) continue;
+            YV_LOG_DEBUG(nullptr, "Processing FD=%d", descriptor);
+            if (descriptor == listeningDescriptor) {
+                acceptConnections();
+                break;
+            }
+            if (!handleSocketConnection(descriptor)) {
+                YV_LOG_DEBUG(nullptr, "Closing connection: %d", descriptor);
+                close(descriptor);
+                FD_CLR(descriptor, &masterSet);
+            }
+        }
+    }
+    listening = false;
+    shutdown();
+    return true;
+}
+
+void SocketReader::acceptConnections() {
+    for (;;) {
+        const int connection = accept(listeningDescriptor, nullptr, nullptr);
+        if (connection < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        YV_LOG_DEBUG(nullptr, "Accepted new connection: %d", connection);
+        signal(SIGPIPE, SIG_IGN);
+        if (connection >= kDescriptorLimit) {
+            YV_LOG_DEBUG(nullptr, "Closing connection %d: beyond what select() can watch", connection);
+            close(connection);
+            continue;
+        }
+        FD_SET(connection, &masterSet);
+    }
+}
+
+int SocketReader::createAndInitSocket() {
+    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    if (descriptor < 0) {
+        YV_LOG_DEBUG(nullptr, "socket() failed!");
+        return -1;
+    }
+    auto fail = [descriptor](const char* message) {
+        YV_LOG_DEBUG(nullptr, "%s", message);
+        close(descriptor);
+        return -1;
+    };
+    if (descriptor >= kDescriptorLimit) return fail("listening descriptor beyond what select() can watch");
+
+    int on = 1;
+    if (setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) < 0) return fail("setsockopt() failed!");
+    if (ioctl(descriptor, FIONBIO, &on) < 0) return fail("ioctl() failed!");
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr(kLoopbackAddress);
+    address.sin_port = 0;
+    if (bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) < 0) return fail("bind() failed!");
+    if (listen(descriptor, kListenBacklog) < 0) return fail("listen() failed!");
+
+    socklen_t length = sizeof(address);
+    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) < 0) {
+        return fail("getsockname() failed!");
+    }
+    port = ntohs(address.sin_port);
+    YV_LOG_DEBUG(nullptr, "Port number: %d", port.load());
+    return descriptor;
+}
+
+bool SocketReader::handleSocketConnection(int descriptor) {
+    YV_LOG_DEBUG(nullptr, "Handling connection: %d", descriptor);
+    std::vector<char> request(kReceiveSize, 0);
+    ssize_t received;
+    do {
+        received = recv(descriptor, request.data(), request.size(), 0);
+    } while (received < 0 && errno == EINTR);
+
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        YV_LOG_DEBUG(nullptr, "EWOULDBLOCK!");
+        return true;
+    }
+    if (received == 0) {
+        YV_LOG_DEBUG(nullptr, "Recieved 0 bytes!");
+        return false;
+    }
+    if (received < 0) {
+        YV_LOG_DEBUG(nullptr, "recv failed! (ERRNO=%d)", errno);
+        return true;
+    }
+    YV_LOG_DEBUG(nullptr, "Recieved %d bytes", static_cast<int>(received));
+
+    std::shared_ptr<std::vector<char>> response = answer(request);
+    if (!response) {
+        YV_LOG_DEBUG(nullptr, "Failed to process request ... ");
+        return false;
+    }
+    YV_LOG_DEBUG(nullptr, "Sending Data!!!");
+    return sendData(*response, descriptor);
+}
+
+std::shared_ptr<std::vector<char>> SocketReader::answer(const std::vector<char>& request) {
+    // Nothing may leave the loop thread; a provider that fails gets its connection closed.
+    try {
+        return provider->getResponseData(request);
+    } catch (const std::exception& e) {
+        YV_LOG_ERROR(nullptr, "Answering a request failed: %s", e.what());
+    } catch (...) {
+        YV_LOG_ERROR(nullptr, "Answering a request failed with an unknown exception");
+    }
+    return nullptr;
+}
+
+bool SocketReader::sendData(std::vector<char>& data, int descriptor) {
+    YV_LOG_DEBUG(nullptr, "Sending %d bytes", static_cast<int>(data.size()));
+    CorkedSocket cork(descriptor);
+    size_t sent = 0;
+    Clock::time_point lastProgress = Clock::now();
+    while (sent < data.size()) {
+        const size_t length = std::min(kSendPieceSize, data.size() - sent);
+        const ssize_t result = send(descriptor, data.data() + sent, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (result > 0) {
+            sent += static_cast<size_t>(result);
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            YV_LOG_DEBUG(nullptr, "send() failed! ERRNO=%d, MSG=%s", errno, strerror(errno));
+            return false;
+        }
+        // The peer's window is full. Wait for room, but once a stop is requested, not for ever.
+        if (stopRequested && Clock::now() - lastProgress >= kStalledReplyLimit) {
+            YV_LOG_DEBUG(nullptr, "Giving up a reply that made no progress after %d of %d bytes",
+                         static_cast<int>(sent), static_cast<int>(data.size()));
+            return false;
+        }
+        pollfd writable{descriptor, POLLOUT, 0};
+        poll(&writable, 1, kWritablePollMillis);
+    }
+    YV_LOG_DEBUG(nullptr, "Sent : %d bytes", static_cast<int>(sent));
+    return true;
+}
+
+void SocketReader::shutdown() {
+    YV_LOG_DEBUG(nullptr, "Closing all FDs ... ");
+    for (int descriptor = 0; descriptor < kDescriptorLimit; ++descriptor) {
+        if (FD_ISSET(descriptor, &masterSet)) close(descriptor);
+    }
+    FD_ZERO(&masterSet);
+}
+
+}  // namespace yv::core::network

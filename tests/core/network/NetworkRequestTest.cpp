@@ -1,0 +1,243 @@
+#include "core/network/NetworkRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/NetworkError.h"
+#include "support/LoopbackOrigin.h"
+#include "support/MainQueuePump.h"
+
+using yv::Error;
+using yv::NetworkError;
+using yv::core::network::NetworkRequest;
+using yv::core::utils::Url;
+using yv::test::LoopbackOrigin;
+using yv::test::OriginReply;
+using yv::test::pumpUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Outcome {
+    bool finished = false;
+    Error::Ptr error;
+    std::string body;
+
+    int code() const { return error ? error->getErrorCode() : 0; }
+    int httpStatus() const { return error ? std::dynamic_pointer_cast<NetworkError>(error)->getHttpStatusCode() : 0; }
+};
+
+Outcome fetch(const std::string& url) {
+    Outcome outcome;
+    auto request = std::make_shared<NetworkRequest>(std::make_shared<Url>(url));
+    request->requestDataEvent += [&](NetworkRequest*, std::shared_ptr<NetworkRequest::Piece> piece, unsigned int n) {
+        outcome.body.append(piece->data(), n);
+    };
+    request->requestFinishedEvent += [&](NetworkRequest*) { outcome.finished = true; };
+    request->requestFailedEvent += [&](NetworkRequest*, Error::Ptr error) { outcome.error = error; };
+    request->execute();
+    EXPECT_TRUE(pumpUntil([&] { return outcome.finished || outcome.error; }, 10s)) << url;
+    request->abort();
+    return outcome;
+}
+
+Outcome fetchFromOriginPlaying(OriginReply reply) {
+    LoopbackOrigin origin;
+    origin.enqueue(std::move(reply));
+    return fetch(origin.url("/item"));
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find("\r\n"));
+}
+
+}  // namespace
+
+TEST(NetworkRequest, AsksForTheResourceThatTheUrlNames) {
+    LoopbackOrigin origin;
+    const std::string host = "127.0.0.1:" + std::to_string(origin.port());
+    const struct {
+        std::string path;
+        std::string target;
+    } cases[] = {
+        {"/dash/manifest.mpd", "/dash/manifest.mpd"},
+        {"", "/"},
+        {"/seg.m4s?token=abc&n=1", "/seg.m4s?token=abc&n=1"},
+        {"/seg.m4s?n=1#chapter", "/seg.m4s?n=1"},
+        {"/a%20b/c.mpd", "/a%20b/c.mpd"},
+    };
+    for (const auto& c : cases) {
+        fetch(origin.url(c.path));
+        ASSERT_FALSE(origin.requests().empty());
+        EXPECT_EQ(origin.requests().back(),
+                  "GET " + c.target + " HTTP/1.0\r\nHost: " + host + "\r\nAccept: */*\r\nConnection: close\r\n\r\n")
+            << c.path;
+    }
+}
+
+TEST(NetworkRequest, KeepsEscapedLineBreaksAndBlanksOutOfTheRequestLine) {
+    LoopbackOrigin origin;
+    fetch(origin.url("/a%0D%0AX-Injected:%201%20b/c"));
+    ASSERT_EQ(origin.requests().size(), 1u);
+    const std::string head = origin.requests()[0];
+    const std::string line = firstLine(head);
+    EXPECT_EQ(line.compare(0, 6, "GET /a"), 0) << line;
+    EXPECT_EQ(line.find(' ', 4), line.rfind(' ')) << line;
+    EXPECT_EQ(head.find("\r\nX-Injected"), std::string::npos) << head;
+}
+
+TEST(NetworkRequest, DeliversExactlyTheBodyHoweverTheReplyIsSplit) {
+    const std::string body = "<MPD>\r\n\r\nbody with a blank line</MPD>";
+    const std::string withHeaders =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+        body;
+    const std::string withoutHeaders = "HTTP/1.0 200 OK\r\n\r\n" + body;
+    const std::string bareLineFeeds = "HTTP/1.0 200 OK\nServer: x\n\n" + body;
+    const struct {
+        const char* name;
+        OriginReply reply;
+    } cases[] = {
+        {"whole", OriginReply().send(withHeaders)},
+        {"in pieces of 7", OriginReply().sendInPieces(withHeaders, 7)},
+        {"byte by byte", OriginReply().sendByteByByte(withHeaders)},
+        {"split inside the blank line", OriginReply().sendInPieces(withHeaders, withHeaders.find("\r\n\r\n") + 3)},
+        {"no header lines, byte by byte", OriginReply().sendByteByByte(withoutHeaders)},
+        {"bare line feeds", OriginReply().sendInPieces(bareLineFeeds, 3)},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = fetchFromOriginPlaying(c.reply);
+        EXPECT_TRUE(outcome.finished) << c.name << ": " << (outcome.error ? outcome.error->getErrorDescription() : "");
+        EXPECT_EQ(outcome.body, body) << c.name;
+    }
+}
+
+TEST(NetworkRequest, DeliversALargeBodyIntact) {
+    std::string body(300 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+    const Outcome outcome = fetchFromOriginPlaying(OriginReply::ok(body));
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.body == body);
+}
+
+TEST(NetworkRequest, FailsOnAReplyThatIsNotAWholeSuccess) {
+    const struct {
+        std::string reply;
+        int code;
+        int httpStatus;
+    } cases[] = {
+        {"", 203, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nabc", 203, 0},
+        {"HTTP/1.0 200 OK\r\ncontent-LENGTH: 5\r\n\r\nabc", 203, 0},
+        {"HTTP/1.0 200 OK\r\nServer: cut", 203, 0},
+        {"HTTP/1.0\r\n\r\nbody", 203, 0},
+        {"hello world\r\n\r\nbody", 203, 0},
+        {"HTTP/1.0 2OO OK\r\n\r\n", 203, 0},
+        {"HTTP/1.0 200 OK\r\nX: " + std::string(70 * 1024, 'x') + "\r\n\r\nbody", 203, 0},
+        {"HTTP/1.0 302 Found\r\nLocation: http://elsewhere/\r\n\r\nmoved", 205, 302},
+        {"HTTP/1.0 404 Not Found\r\n\r\nmissing", 205, 404},
+        {"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nbusy", 205, 503},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = fetchFromOriginPlaying(OriginReply().send(c.reply));
+        const std::string shown = c.reply.substr(0, 60);
+        EXPECT_FALSE(outcome.finished) << shown;
+        EXPECT_EQ(outcome.code(), c.code) << shown;
+        if (c.code == 205) {
+            EXPECT_EQ(outcome.httpStatus(), c.httpStatus) << shown;
+            EXPECT_EQ(outcome.body, "") << "an error page is no body: " << shown;
+        }
+    }
+}
+
+TEST(NetworkRequest, DescribesAStatusFailureByItsReason) {
+    const Outcome outcome = fetchFromOriginPlaying(OriginReply::status("404 Not Found"));
+    ASSERT_EQ(outcome.code(), 205);
+    EXPECT_EQ(outcome.error->getErrorDescription(), "Not Found ");
+    EXPECT_EQ(std::dynamic_pointer_cast<NetworkError>(outcome.error)->getUrl().find("http://127.0.0.1:"), 0u);
+}
+
+TEST(NetworkRequest, FailsWith203WhenTheTransportFails) {
+    const struct {
+        const char* name;
+        OriginReply reply;
+    } cases[] = {
+        {"reset inside the body", OriginReply().send("HTTP/1.0 200 OK\r\n\r\npartial").pause(20ms).reset()},
+        {"reset before the head", OriginReply().reset()},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = fetchFromOriginPlaying(c.reply);
+        EXPECT_EQ(outcome.code(), 203) << c.name;
+    }
+
+    int unusedPort;
+    {
+        LoopbackOrigin closedAgain;
+        unusedPort = closedAgain.port();
+    }
+    const Outcome refused = fetch("http://127.0.0.1:" + std::to_string(unusedPort) + "/x");
+    ASSERT_EQ(refused.code(), 203);
+    EXPECT_EQ(refused.error->getErrorDescription().find("Url: http://127.0.0.1:"), 0u);
+    EXPECT_NE(refused.error->getErrorDescription().find(" error description:"), std::string::npos);
+}
+
+TEST(NetworkRequest, MayBeReleasedFromInsideAnyOfItsEvents) {
+    LoopbackOrigin origin;
+    origin.serve("/ok", std::string(40000, 'b'));
+    enum Moment { OnData, OnFinished, OnFailed };
+    for (Moment moment : {OnData, OnFinished, OnFailed}) {
+        for (bool release : {false, true}) {
+            auto request = std::make_shared<NetworkRequest>(
+                std::make_shared<Url>(origin.url(moment == OnFailed ? "/missing" : "/ok")));
+            int eventsAfter = 0;
+            bool done = false;
+            auto letGo = [&] {
+                if (done) {
+                    ++eventsAfter;
+                    return;
+                }
+                done = true;
+                if (release) {
+                    request.reset();
+                } else {
+                    request->abort();
+                }
+            };
+            request->requestDataEvent += [&](NetworkRequest*, std::shared_ptr<NetworkRequest::Piece>, unsigned int) {
+                if (moment == OnData) letGo();
+            };
+            request->requestFinishedEvent += [&](NetworkRequest*) {
+                if (moment == OnFinished) letGo();
+            };
+            request->requestFailedEvent += [&](NetworkRequest*, Error::Ptr) {
+                if (moment == OnFailed) letGo();
+            };
+            request->execute();
+            ASSERT_TRUE(pumpUntil([&] { return done; }, 10s)) << moment << release;
+            yv::test::pumpFor(30ms);
+            EXPECT_EQ(eventsAfter, 0) << moment << release;
+        }
+    }
+}
+
+TEST(NetworkRequest, RaisesNothingWhenAbortedAfterTheEndButBeforeTheDelivery) {
+    LoopbackOrigin origin;
+    origin.serve("/x", "body");
+    auto request = std::make_shared<NetworkRequest>(std::make_shared<Url>(origin.url("/x")));
+    int events = 0;
+    request->requestDataEvent +=
+        [&](NetworkRequest*, std::shared_ptr<NetworkRequest::Piece>, unsigned int) { ++events; };
+    request->requestFinishedEvent += [&](NetworkRequest*) { ++events; };
+    request->requestFailedEvent += [&](NetworkRequest*, Error::Ptr) { ++events; };
+    request->execute();
+
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!request->isFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(request->isFinished());
+    request->abort();
+    yv::test::pumpFor(50ms);
+    EXPECT_EQ(events, 0);
+}
