@@ -115,11 +115,11 @@ void expectWholeRows(const std::string& path, const std::vector<Ack>& acks) {
         for (const auto& row : store->GetMixedRows("log", nullptr)) byId[textIn(row, "id")] = row;
     }
     for (const auto& [id, row] : byId) {
+        ASSERT_EQ(row->size(), 6u) << "row " << id << " is torn";
         const int round = std::stoi(textIn(row, "round"));
         const int seq = std::stoi(textIn(row, "seq"));
         EXPECT_EQ(bytesIn(row, "payload"), payloadFor(round, seq)) << "row " << id;
         EXPECT_EQ(textIn(row, "a"), textIn(row, "b")) << "row " << id;
-        EXPECT_EQ(row->size(), 6u) << "row " << id;
     }
     for (const auto& ack : acks) {
         const auto found = byId.find(std::to_string(ack.id));
@@ -257,15 +257,20 @@ TEST(StoreConcurrency, ThreadsSharingOneStoreEachGetTheirOwnRowIds) {
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < rowsPerThread; ++i) {
-                ids[t].push_back(store->Persist(
-                    "log", yv::test::textRow({{"thread", std::to_string(t)}, {"i", std::to_string(i)}})));
-                store->Get("log", nullptr);
+            try {
+                for (int i = 0; i < rowsPerThread; ++i) {
+                    ids[t].push_back(store->Persist(
+                        "log", yv::test::textRow({{"thread", std::to_string(t)}, {"i", std::to_string(i)}})));
+                    store->Get("log", nullptr);
+                }
+            } catch (const yv::Error::Ptr& error) {
+                ADD_FAILURE() << "thread " << t << ": " << error->getErrorDescription();
             }
         });
     }
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < threadCount; ++t) {
+        ASSERT_EQ(ids[t].size(), static_cast<size_t>(rowsPerThread));
         for (int i = 0; i < rowsPerThread; ++i) {
             const auto row = store->GetMixedRowById("log", ids[t][i]);
             ASSERT_TRUE(row);
@@ -280,17 +285,22 @@ TEST(StoreConcurrency, TwoStoresOverOneFileEachGetTheirOwnRowIds) {
     DataSource::create(path)->Persist("log", yv::test::textRow({{"writer", "none"}}));
     constexpr int rowsPerWriter = 40;
     std::vector<std::vector<std::string>> ids(2);
+    // Opened before the writers start: opening reads the file, which fails while the other one writes.
+    std::vector<std::shared_ptr<DataSource>> stores = {DataSource::create(path), DataSource::create(path)};
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w) {
         writers.emplace_back([&, w] {
-            auto store = DataSource::create(path);
             while (static_cast<int>(ids[w].size()) < rowsPerWriter) {
                 try {
-                    ids[w].push_back(store->Persist("log", yv::test::textRow({{"writer", std::to_string(w)},
-                                                                              {"i", std::to_string(ids[w].size())}})));
+                    ids[w].push_back(stores[w]->Persist(
+                        "log",
+                        yv::test::textRow({{"writer", std::to_string(w)}, {"i", std::to_string(ids[w].size())}})));
                 } catch (const yv::Error::Ptr& error) {
                     // The other connection held the file's lock: with no busy wait the row is refused whole.
-                    ASSERT_EQ(error->getErrorCode(), 401);
+                    if (error->getErrorCode() != 401) {
+                        ADD_FAILURE() << error->getErrorDescription();
+                        return;
+                    }
                 }
             }
         });
@@ -298,6 +308,7 @@ TEST(StoreConcurrency, TwoStoresOverOneFileEachGetTheirOwnRowIds) {
     for (auto& writer : writers) writer.join();
     auto store = DataSource::create(path);
     for (int w = 0; w < 2; ++w) {
+        ASSERT_EQ(ids[w].size(), static_cast<size_t>(rowsPerWriter));
         for (int i = 0; i < rowsPerWriter; ++i) {
             const auto row = store->GetMixedRowById("log", ids[w][i]);
             ASSERT_TRUE(row);
