@@ -30,7 +30,7 @@ const std::vector<std::string> schemaStatements = {
 
 }  // namespace
 
-CreateSchemaQuery::CreateSchemaQuery(std::shared_ptr<SQLite::Database> database) : database(std::move(database)) {}
+CreateSchemaQuery::CreateSchemaQuery(std::shared_ptr<SQLiteConnection> database) : database(std::move(database)) {}
 
 int CreateSchemaQuery::Execute() {
     try {

@@ -13,11 +13,11 @@ namespace yv::core::dataaccess {
 
 class CreateSchemaQuery : private SQLiteQuery<int> {
 public:
-    CreateSchemaQuery(std::shared_ptr<SQLite::Database> database);
+    CreateSchemaQuery(std::shared_ptr<SQLiteConnection> database);
     int Execute() override;
 
 private:
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-FindColumnByNameQuery::FindColumnByNameQuery(std::shared_ptr<SQLite::Database> database, std::string name,
+FindColumnByNameQuery::FindColumnByNameQuery(std::shared_ptr<SQLiteConnection> database, std::string name,
                                              std::string groupId)
     : name(std::move(name)), groupId(std::move(groupId)), database(std::move(database)) {}
 

@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-FindGroupByNameQuery::FindGroupByNameQuery(std::shared_ptr<SQLite::Database> database, std::string name)
+FindGroupByNameQuery::FindGroupByNameQuery(std::shared_ptr<SQLiteConnection> database, std::string name)
     : name(std::move(name)), database(std::move(database)) {}
 
 DataGroup::Ptr FindGroupByNameQuery::Execute() {

@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-FindLiveRowQuery::FindLiveRowQuery(std::shared_ptr<SQLite::Database> database, std::string rowId, std::string groupId)
+FindLiveRowQuery::FindLiveRowQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId, std::string groupId)
     : rowId(std::move(rowId)), groupId(std::move(groupId)), database(std::move(database)) {}
 
 bool FindLiveRowQuery::Execute() {

@@ -12,13 +12,13 @@ namespace yv::core::dataaccess {
 
 class FindLiveRowQuery : public SQLiteQuery<bool> {
 public:
-    FindLiveRowQuery(std::shared_ptr<SQLite::Database> database, std::string rowId, std::string groupId);
+    FindLiveRowQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId, std::string groupId);
     bool Execute() override;
 
 private:
     std::string rowId;
     std::string groupId;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

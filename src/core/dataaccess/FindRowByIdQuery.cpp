@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-FindRowByIdQuery::FindRowByIdQuery(std::shared_ptr<SQLite::Database> database, std::string rowId)
+FindRowByIdQuery::FindRowByIdQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId)
     : rowId(std::move(rowId)), database(std::move(database)) {}
 
 DataRow::Ptr FindRowByIdQuery::Execute() {

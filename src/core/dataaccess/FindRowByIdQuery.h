@@ -13,12 +13,12 @@ namespace yv::core::dataaccess {
 
 class FindRowByIdQuery : public SQLiteQuery<DataRow::Ptr> {
 public:
-    FindRowByIdQuery(std::shared_ptr<SQLite::Database> database, std::string rowId);
+    FindRowByIdQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId);
     DataRow::Ptr Execute() override;
 
 private:
     std::string rowId;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

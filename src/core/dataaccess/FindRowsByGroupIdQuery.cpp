@@ -30,7 +30,7 @@ const char* connectorOf(Criteria::CriteriaOperator op) {
 
 }  // namespace
 
-FindRowsByGroupIdQuery::FindRowsByGroupIdQuery(std::shared_ptr<SQLite::Database> database, std::string groupId,
+FindRowsByGroupIdQuery::FindRowsByGroupIdQuery(std::shared_ptr<SQLiteConnection> database, std::string groupId,
                                                Criteria::Ptr criteria)
     : groupId(std::move(groupId)), criteria(std::move(criteria)), database(std::move(database)) {}
 

@@ -19,7 +19,7 @@ namespace yv::core::dataaccess {
 
 class FindRowsByGroupIdQuery : public SQLiteQuery<std::vector<DataRow::Ptr>> {
 public:
-    FindRowsByGroupIdQuery(std::shared_ptr<SQLite::Database> database, std::string groupId, Criteria::Ptr criteria);
+    FindRowsByGroupIdQuery(std::shared_ptr<SQLiteConnection> database, std::string groupId, Criteria::Ptr criteria);
     std::vector<DataRow::Ptr> Execute() override;
 
     std::string composeSqlQuery();
@@ -27,7 +27,7 @@ public:
 private:
     std::string groupId;
     Criteria::Ptr criteria;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

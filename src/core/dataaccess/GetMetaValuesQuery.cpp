@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-GetMetaValuesQuery::GetMetaValuesQuery(std::shared_ptr<SQLite::Database> database) : database(std::move(database)) {}
+GetMetaValuesQuery::GetMetaValuesQuery(std::shared_ptr<SQLiteConnection> database) : database(std::move(database)) {}
 
 std::unordered_map<std::string, std::string> GetMetaValuesQuery::Execute() {
     std::unordered_map<std::string, std::string> values;

@@ -13,11 +13,11 @@ namespace yv::core::dataaccess {
 
 class GetMetaValuesQuery : public SQLiteQuery<std::unordered_map<std::string, std::string>> {
 public:
-    GetMetaValuesQuery(std::shared_ptr<SQLite::Database> database);
+    GetMetaValuesQuery(std::shared_ptr<SQLiteConnection> database);
     std::unordered_map<std::string, std::string> Execute() override;
 
 private:
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

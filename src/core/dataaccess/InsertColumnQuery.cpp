@@ -6,7 +6,7 @@
 
 namespace yv::core::dataaccess {
 
-InsertColumnQuery::InsertColumnQuery(std::shared_ptr<SQLite::Database> database, std::string name, std::string groupId)
+InsertColumnQuery::InsertColumnQuery(std::shared_ptr<SQLiteConnection> database, std::string name, std::string groupId)
     : name(std::move(name)), groupId(std::move(groupId)), database(std::move(database)) {}
 
 DataColumn::Ptr InsertColumnQuery::Execute() {

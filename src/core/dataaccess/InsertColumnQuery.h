@@ -13,13 +13,13 @@ namespace yv::core::dataaccess {
 
 class InsertColumnQuery : public SQLiteQuery<DataColumn::Ptr> {
 public:
-    InsertColumnQuery(std::shared_ptr<SQLite::Database> database, std::string name, std::string groupId);
+    InsertColumnQuery(std::shared_ptr<SQLiteConnection> database, std::string name, std::string groupId);
     DataColumn::Ptr Execute() override;
 
 private:
     std::string name;
     std::string groupId;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

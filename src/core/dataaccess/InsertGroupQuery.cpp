@@ -6,7 +6,7 @@
 
 namespace yv::core::dataaccess {
 
-InsertGroupQuery::InsertGroupQuery(std::shared_ptr<SQLite::Database> database, std::string name)
+InsertGroupQuery::InsertGroupQuery(std::shared_ptr<SQLiteConnection> database, std::string name)
     : name(std::move(name)), database(std::move(database)) {}
 
 DataGroup::Ptr InsertGroupQuery::Execute() {

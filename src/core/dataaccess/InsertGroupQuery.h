@@ -13,12 +13,12 @@ namespace yv::core::dataaccess {
 
 class InsertGroupQuery : public SQLiteQuery<DataGroup::Ptr> {
 public:
-    InsertGroupQuery(std::shared_ptr<SQLite::Database> database, std::string name);
+    InsertGroupQuery(std::shared_ptr<SQLiteConnection> database, std::string name);
     DataGroup::Ptr Execute() override;
 
 private:
     std::string name;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

@@ -2,7 +2,7 @@
 
 namespace yv::core::dataaccess {
 
-InsertMetaQuery::InsertMetaQuery(std::shared_ptr<SQLite::Database> database,
+InsertMetaQuery::InsertMetaQuery(std::shared_ptr<SQLiteConnection> database,
                                  const std::pair<std::string, std::string>& keyValue)
     : keyValue(keyValue), database(std::move(database)) {}
 

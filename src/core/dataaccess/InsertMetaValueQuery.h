@@ -13,12 +13,12 @@ namespace yv::core::dataaccess {
 
 class InsertMetaQuery : public SQLiteQuery<int> {
 public:
-    InsertMetaQuery(std::shared_ptr<SQLite::Database> database, const std::pair<std::string, std::string>& keyValue);
+    InsertMetaQuery(std::shared_ptr<SQLiteConnection> database, const std::pair<std::string, std::string>& keyValue);
     int Execute() override;
 
 private:
     std::pair<std::string, std::string> keyValue;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

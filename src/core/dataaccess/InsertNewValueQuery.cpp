@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-InsertNewValueQuery::InsertNewValueQuery(std::shared_ptr<SQLite::Database> database, std::shared_ptr<DataValue> value)
+InsertNewValueQuery::InsertNewValueQuery(std::shared_ptr<SQLiteConnection> database, std::shared_ptr<DataValue> value)
     : value(std::move(value)), database(std::move(database)) {}
 
 int InsertNewValueQuery::Execute() {

@@ -6,12 +6,13 @@
 
 namespace yv::core::dataaccess {
 
-InsertRowRecordQuery::InsertRowRecordQuery(std::shared_ptr<SQLite::Database> database, std::string groupId)
+InsertRowRecordQuery::InsertRowRecordQuery(std::shared_ptr<SQLiteConnection> database, std::string groupId)
     : groupId(std::move(groupId)), database(std::move(database)) {}
 
 std::string InsertRowRecordQuery::Execute() {
     const std::string insertSql = "insert into rows (group_id) values (?)";
-    auto statement = std::make_shared<SQLite::Statement>(*database, insertSql);
+    auto statement = database->statement(insertSql);
+    SQLiteConnection::ResetOnExit resetInsert(statement);
     YV_LOG_INFO(nullptr, "Executing query=%s", insertSql.c_str());
     try {
         statement->bind(1, groupId);
@@ -22,7 +23,11 @@ std::string InsertRowRecordQuery::Execute() {
     try {
         const std::string maxIdSql = "select max(id) as id from rows";
         YV_LOG_INFO(nullptr, "Executing query=%s", maxIdSql.c_str());
-        return utils::toString<int>(database->execAndGet(maxIdSql).getInt());
+        std::shared_ptr<SQLite::Statement> maxId;
+        SQLiteConnection::ResetOnExit resetMaxId(maxId);
+        maxId = database->statement(maxIdSql);
+        if (!maxId->executeStep()) throw SQLite::Exception("no row id after the insert");
+        return utils::toString<int>(maxId->getColumn(0).getInt());
     } catch (SQLite::Exception& exception) {
         YV_LOG_ERROR(nullptr, "Failed to execute query. Error=%s", exception.what());
         throw YVException(exception.what());

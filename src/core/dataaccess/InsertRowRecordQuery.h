@@ -13,12 +13,12 @@ namespace yv::core::dataaccess {
 
 class InsertRowRecordQuery : public SQLiteQuery<std::string> {
 public:
-    InsertRowRecordQuery(std::shared_ptr<SQLite::Database> database, std::string groupId);
+    InsertRowRecordQuery(std::shared_ptr<SQLiteConnection> database, std::string groupId);
     std::string Execute() override;
 
 private:
     std::string groupId;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-MarkRowAsDeletedQuery::MarkRowAsDeletedQuery(std::shared_ptr<SQLite::Database> database, std::string rowId)
+MarkRowAsDeletedQuery::MarkRowAsDeletedQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId)
     : rowId(std::move(rowId)), database(std::move(database)) {}
 
 int MarkRowAsDeletedQuery::Execute() {

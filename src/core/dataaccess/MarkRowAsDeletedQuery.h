@@ -12,12 +12,12 @@ namespace yv::core::dataaccess {
 
 class MarkRowAsDeletedQuery : public SQLiteQuery<int> {
 public:
-    MarkRowAsDeletedQuery(std::shared_ptr<SQLite::Database> database, std::string rowId);
+    MarkRowAsDeletedQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId);
     int Execute() override;
 
 private:
     std::string rowId;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

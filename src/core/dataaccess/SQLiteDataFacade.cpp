@@ -19,6 +19,7 @@
 #include "core/dataaccess/InsertNewValueQuery.h"
 #include "core/dataaccess/InsertRowRecordQuery.h"
 #include "core/dataaccess/MarkRowAsDeletedQuery.h"
+#include "core/dataaccess/SQLiteConnection.h"
 #include "core/dataaccess/TransactionQuery.h"
 #include "core/dataaccess/UpdateValueQuery.h"
 #include "core/utils/StringUtils.h"
@@ -45,7 +46,7 @@ SQLiteDataFacade::~SQLiteDataFacade() = default;
 void SQLiteDataFacade::OpenDatabase(std::string path) {
     YV_LOG_DEBUG(nullptr, "Opening sqlite database @ %s\n", path.c_str());
     try {
-        database = std::make_shared<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs,
+        database = std::make_shared<SQLiteConnection>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs,
                                                       std::string());
     } catch (SQLite::Exception& exception) {
         YV_LOG_INFO(nullptr, "Failed to open database! Error=%s\n", exception.what());

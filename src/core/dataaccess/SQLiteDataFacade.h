@@ -18,11 +18,9 @@
 #include "core/dataaccess/DataRow.h"
 #include "core/dataaccess/DataValue.h"
 
-namespace SQLite {
-class Database;
-}
-
 namespace yv::core::dataaccess {
+
+class SQLiteConnection;
 
 class SQLiteDataFacade {
 public:
@@ -54,7 +52,7 @@ private:
     void createDatabaseSchemasIfNotExists();
     void insertSchemaVersionIfNeeded();
 
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

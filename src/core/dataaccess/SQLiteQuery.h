@@ -21,6 +21,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/dataaccess/SQLiteConnection.h"
 #include "core/utils/StringUtils.h"
 
 namespace yv::core::dataaccess {
@@ -90,12 +91,13 @@ protected:
     /// Logs, prepares and runs one statement: bind(statement) binds its parameters, row(statement) reads
     /// each result row. Any SQLite failure on the way is thrown by handleException.
     template <typename Bind, typename Row>
-    void run(const std::shared_ptr<SQLite::Database>& database, const char* sqlText, Bind bind, Row row) {
+    void run(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind bind, Row row) {
         const std::string sql = sqlText;
         YV_LOG_INFO(nullptr, "Executing query=%s", sql.c_str());
         std::shared_ptr<SQLite::Statement> statement;
+        SQLiteConnection::ResetOnExit reset(statement);
         try {
-            statement = std::make_shared<SQLite::Statement>(*database, sql);
+            statement = database->statement(sql);
             bind(*statement);
             while (statement->executeStep()) row(*statement);
         } catch (SQLite::Exception& exception) {
@@ -105,12 +107,13 @@ protected:
 
     /// run() for a statement that returns no rows; the result is the count of changed rows.
     template <typename Bind>
-    int runChange(const std::shared_ptr<SQLite::Database>& database, const char* sqlText, Bind bind) {
+    int runChange(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind bind) {
         const std::string sql = sqlText;
         YV_LOG_INFO(nullptr, "Executing query=%s", sql.c_str());
         std::shared_ptr<SQLite::Statement> statement;
+        SQLiteConnection::ResetOnExit reset(statement);
         try {
-            statement = std::make_shared<SQLite::Statement>(*database, sql);
+            statement = database->statement(sql);
             bind(*statement);
             return statement->exec();
         } catch (SQLite::Exception& exception) {

@@ -4,7 +4,14 @@
 
 namespace yv::core::dataaccess {
 
-TransactionQuery::TransactionQuery(std::shared_ptr<SQLite::Database> database, Step step)
+namespace {
+
+// SQLite's generic error code, which is what a rollback without an open transaction fails with.
+constexpr int noTransactionErrorCode = 1;
+
+}  // namespace
+
+TransactionQuery::TransactionQuery(std::shared_ptr<SQLiteConnection> database, Step step)
     : step(step), database(std::move(database)) {}
 
 int TransactionQuery::Execute() {
@@ -20,8 +27,13 @@ int TransactionQuery::Execute() {
     try {
         SQLite::Statement(*database, "ROLLBACK").exec();
     } catch (SQLite::Exception& exception) {
-        // SQLite may already have rolled the transaction back itself after an I/O or full-disk failure.
-        YV_LOG_WARN(nullptr, "Rollback failed: %s", exception.what());
+        // After an I/O or full-disk failure SQLite may have rolled the transaction back itself, and then
+        // refuses this one with a plain error.
+        if (exception.getErrorCode() == noTransactionErrorCode) {
+            YV_LOG_DEBUG(nullptr, "Nothing left to roll back: %s", exception.what());
+        } else {
+            YV_LOG_WARN(nullptr, "Rollback failed: %s", exception.what());
+        }
     }
     return 0;
 }

@@ -16,12 +16,12 @@ class TransactionQuery : public SQLiteQuery<int> {
 public:
     enum class Step { Begin, Commit, Rollback };
 
-    TransactionQuery(std::shared_ptr<SQLite::Database> database, Step step);
+    TransactionQuery(std::shared_ptr<SQLiteConnection> database, Step step);
     int Execute() override;
 
 private:
     Step step;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

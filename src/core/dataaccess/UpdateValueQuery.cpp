@@ -4,7 +4,7 @@
 
 namespace yv::core::dataaccess {
 
-UpdateValueQuery::UpdateValueQuery(std::shared_ptr<SQLite::Database> database, std::shared_ptr<DataValue> value)
+UpdateValueQuery::UpdateValueQuery(std::shared_ptr<SQLiteConnection> database, std::shared_ptr<DataValue> value)
     : value(std::move(value)), database(std::move(database)) {}
 
 int UpdateValueQuery::Execute() {

@@ -13,12 +13,12 @@ namespace yv::core::dataaccess {
 
 class UpdateValueQuery : public SQLiteQuery<int> {
 public:
-    UpdateValueQuery(std::shared_ptr<SQLite::Database> database, std::shared_ptr<DataValue> value);
+    UpdateValueQuery(std::shared_ptr<SQLiteConnection> database, std::shared_ptr<DataValue> value);
     int Execute() override;
 
 private:
     std::shared_ptr<DataValue> value;
-    std::shared_ptr<SQLite::Database> database;
+    std::shared_ptr<SQLiteConnection> database;
 };
 
 }  // namespace yv::core::dataaccess

@@ -287,10 +287,21 @@ TEST(StoreConcurrency, TwoStoresOverOneFileEachGetTheirOwnRowIds) {
     std::vector<std::vector<std::string>> ids(2);
     // Opened before the writers start: opening reads the file, which fails while the other one writes.
     std::vector<std::shared_ptr<DataSource>> stores = {DataSource::create(path), DataSource::create(path)};
+    // Between operations a store holds no lock on the file, so the other one can write at once.
+    for (int w : {0, 1, 0, 1}) {
+        EXPECT_NO_THROW(stores[w]->Get("log", nullptr));
+        EXPECT_NO_THROW(stores[w]->GetMixedRowById("log", "1"));
+        EXPECT_NO_THROW(stores[w]->Persist("log", yv::test::textRow({{"writer", "none"}})));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w) {
         writers.emplace_back([&, w] {
             while (static_cast<int>(ids[w].size()) < rowsPerWriter) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ADD_FAILURE() << "writer " << w << " never got the file's lock";
+                    return;
+                }
                 try {
                     ids[w].push_back(stores[w]->Persist(
                         "log",
@@ -315,8 +326,8 @@ TEST(StoreConcurrency, TwoStoresOverOneFileEachGetTheirOwnRowIds) {
             EXPECT_EQ(textIn(row, "writer") + "/" + textIn(row, "i"), std::to_string(w) + "/" + std::to_string(i));
         }
     }
-    EXPECT_EQ(countIn(path, "select count(*) from rows"), 1 + 2 * rowsPerWriter);
-    EXPECT_EQ(countIn(path, "select count(*) from row_values"), 1 + 4 * rowsPerWriter);
+    EXPECT_EQ(countIn(path, "select count(*) from rows"), 5 + 2 * rowsPerWriter);
+    EXPECT_EQ(countIn(path, "select count(*) from row_values"), 5 + 4 * rowsPerWriter);
 }
 
 }  // namespace
