@@ -3,16 +3,19 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/dataaccess/DataSource.h"
 #include "core/dataaccess/StoreTestSupport.h"
 
-// Measures, and prints, what storing one chunk-like row costs; it asserts nothing about speed.
+// Measures, and prints, what storing one chunk-like row costs (the last 500 rows of a store filled to 1,300
+// and to 13,000 rows), through the store and straight through SQLite; it asserts nothing about speed.
 // Run by hand: dataaccessTests --gtest_also_run_disabled_tests --gtest_filter='StoreSpeed.*'
 // YV_STORE_SPEED_DIR chooses the directory of the files (for example a disk rather than a memory file system).
 
@@ -91,24 +94,39 @@ double directCostAt(const std::string& path, int rows) {
     return microsecondsPerRow(Clock::now() - start, measuredRows);
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 TEST(StoreSpeed, DISABLED_PrintsThePerRowCostOfStoringChunks) {
     yv::test::TempDirectory directory;
     const char* chosen = std::getenv("YV_STORE_SPEED_DIR");
     const std::string base = chosen ? std::string(chosen) + "/yvstore-speed-" : directory.file("speed-");
+    const auto removeStore = [](const std::string& path) {
+        std::remove(path.c_str());
+        std::remove((path + "-journal").c_str());
+    };
     for (const int level : {0xFF, 0x06}) {
         const int previous = *_YVVantrelMacroLoggerLevel;
         *_YVVantrelMacroLoggerLevel = level;
+        double storeAtFewest = 0;
         for (const int rows : {1300, 13000}) {
-            const std::string storePath = base + "store-" + std::to_string(rows) + ".db";
-            const std::string directPath = base + "direct-" + std::to_string(rows) + ".db";
-            const double store = storeCostAt(storePath, rows);
-            const double direct = directCostAt(directPath, rows);
-            std::printf("log mask 0x%02X, %5d rows: store %8.1f us/row, direct SQLite %8.1f us/row, ratio %.2f\n",
-                        level, rows, store, direct, store / direct);
-            std::remove(storePath.c_str());
-            std::remove((storePath + "-journal").c_str());
-            std::remove(directPath.c_str());
-            std::remove((directPath + "-journal").c_str());
+            std::vector<double> store;
+            std::vector<double> direct;
+            for (int repetition = 0; repetition < 3; ++repetition) {
+                const std::string path = base + std::to_string(rows) + ".db";
+                store.push_back(storeCostAt(path, rows));
+                removeStore(path);
+                direct.push_back(directCostAt(path, rows));
+                removeStore(path);
+            }
+            if (rows == 1300) storeAtFewest = median(store);
+            std::printf(
+                "log mask 0x%02X, %5d rows: store %7.1f us/row, direct SQLite %7.1f us/row (medians of 3), "
+                "store/direct %.2f, store/store at 1300 %.2f\n",
+                level, rows, median(store), median(direct), median(store) / median(direct),
+                median(store) / storeAtFewest);
         }
         *_YVVantrelMacroLoggerLevel = previous;
     }
