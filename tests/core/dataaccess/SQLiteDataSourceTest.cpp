@@ -203,6 +203,18 @@ TEST_F(StoreTest, ReadsTextsAndBytesBackWhole) {
     EXPECT_TRUE(store->Get("values", Criteria::create("zeroText", "a", Criteria::ValueOperator::Equals)).empty());
 }
 
+TEST_F(StoreTest, AStoredSizeBeyondTheBytesReadsOnlyTheBytesThere) {
+    auto row = std::make_shared<DataSource::MixedRow>();
+    (*row)["data"] = bytes("abc");
+    const std::string id = store->Persist("blobs", row);
+    {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE);
+        database.exec("update row_values set binaryValueSize=100000");
+    }
+    EXPECT_EQ(bytesIn(store->GetMixedRowById("blobs", id), "data"), "abc");
+    EXPECT_EQ(bytesIn(store->GetMixedRows("blobs", nullptr)[0], "data"), "abc");
+}
+
 TEST_F(StoreTest, StoresTheBytesAsTheyAreWhenPersisted) {
     auto shared = yv::test::bytesOf("first");
     auto value = std::make_shared<yv::core::dataaccess::BinaryDataType>(shared);
