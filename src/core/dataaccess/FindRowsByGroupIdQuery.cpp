@@ -1,0 +1,104 @@
+#include "core/dataaccess/FindRowsByGroupIdQuery.h"
+
+#include <utility>
+
+namespace yv::core::dataaccess {
+
+namespace {
+
+const char* const head =
+    "select v.*, c.name as columnName from groups g,     rows r,     row_values v,     columns c where v.group_id = ? ";
+const char* const joins = "  and r.is_deleted=0  and v.row_id = r.id  and v.column_id = c.id  and v.group_id = g.id";
+const char* const rootTest =
+    "  and (r.id in (select v0.row_id from row_values v0, columns c0                  where v0.textValue= ? and "
+    "c0.name= ? and v0.column_id=c0.id and v0.group_id = g.id)";
+const char* const siblingTest =
+    "(r.id in (select v0.row_id from row_values v0, columns c0 where v0.textValue= ? and c0.name= ? and "
+    "v0.column_id=c0.id and v0.group_id = g.id))";
+const char* const closeTests = ")";
+const char* const order = " order by v.row_id, v.column_id";
+
+const char* connectorOf(Criteria::CriteriaOperator op) {
+    switch (op) {
+        case Criteria::CriteriaOperator::Or:
+            return " or ";
+        case Criteria::CriteriaOperator::And:
+            return " and ";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+FindRowsByGroupIdQuery::FindRowsByGroupIdQuery(std::shared_ptr<SQLiteConnection> database, std::string groupId,
+                                               Criteria::Ptr criteria)
+    : groupId(std::move(groupId)), criteria(std::move(criteria)), database(std::move(database)) {}
+
+std::string FindRowsByGroupIdQuery::composeSqlQuery() {
+    std::string sql = std::string(head) + joins;
+    if (criteria) {
+        sql += rootTest;
+        for (const auto& sibling : criteria->getSiblings()) {
+            if (const char* connector = connectorOf(sibling.second)) {
+                sql += connector;
+            } else {
+                YV_LOG_ERROR(nullptr, "Not supported criteria operator!");
+            }
+            sql += siblingTest;
+        }
+        sql += closeTests;
+    }
+    sql += order;
+    return sql;
+}
+
+std::vector<DataRow::Ptr> FindRowsByGroupIdQuery::Execute() {
+    const std::string sql = composeSqlQuery();
+    if (criteria) {
+        for (const auto& sibling : criteria->getSiblings()) {
+            if (!connectorOf(sibling.second)) {
+                throw Error::Builder(StatementFailedErrorCode)
+                    .setErrorDescription("Not supported criteria operator!")
+                    .build();
+            }
+            if (!sibling.first) {
+                throw Error::Builder(StatementFailedErrorCode).setErrorDescription("Criteria sibling is null").build();
+            }
+        }
+    }
+    std::vector<DataRow::Ptr> rows;
+    run(
+        database, sql.c_str(),
+        [this](SQLite::Statement& statement) {
+            int position = 1;
+            statement.bind(position++, groupId);
+            if (!criteria) return;
+            statement.bind(position++, criteria->getValue2());
+            statement.bind(position++, criteria->getValue1());
+            for (const auto& sibling : criteria->getSiblings()) {
+                statement.bind(position++, sibling.first->getValue2());
+                statement.bind(position++, sibling.first->getValue1());
+            }
+        },
+        [&](SQLite::Statement& statement) {
+            auto value = std::make_shared<DataValue>();
+            value->setId(readId(statement.getColumn(0)));
+            value->setTextValue(readText(statement.getColumn(1)));
+            value->setColumnId(readId(statement.getColumn(2)));
+            value->setRowId(readId(statement.getColumn(3)));
+            value->setGroupId(readId(statement.getColumn(4)));
+            value->setBinary(readBytes(statement.getColumn(5), statement.getColumn(6)));
+            value->setColumnName(readText(statement.getColumn(7)));
+            if (rows.empty() || rows.back()->getId() != value->getRowId()) {
+                auto row = std::make_shared<DataRow>();
+                row->setGroupId(groupId);
+                row->setId(value->getRowId());
+                rows.push_back(row);
+            }
+            rows.back()->addValue(value);
+        });
+    YV_LOG_INFO(nullptr, "Query successfully executed fetched = %d, rows.", static_cast<int>(rows.size()));
+    return rows;
+}
+
+}  // namespace yv::core::dataaccess

@@ -1,0 +1,126 @@
+#include "core/dataaccess/SQLiteDataFacade.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
+#include <utility>
+
+#include "core/Log.h"
+#include "core/dataaccess/CreateSchemaQuery.h"
+#include "core/dataaccess/FindColumnByNameQuery.h"
+#include "core/dataaccess/FindGroupByNameQuery.h"
+#include "core/dataaccess/FindLiveRowQuery.h"
+#include "core/dataaccess/FindRowByIdQuery.h"
+#include "core/dataaccess/FindRowsByGroupIdQuery.h"
+#include "core/dataaccess/GetMetaValuesQuery.h"
+#include "core/dataaccess/InsertColumnQuery.h"
+#include "core/dataaccess/InsertGroupQuery.h"
+#include "core/dataaccess/InsertMetaValueQuery.h"
+#include "core/dataaccess/InsertNewValueQuery.h"
+#include "core/dataaccess/InsertRowRecordQuery.h"
+#include "core/dataaccess/MarkRowAsDeletedQuery.h"
+#include "core/dataaccess/SQLiteConnection.h"
+#include "core/dataaccess/TransactionQuery.h"
+#include "core/dataaccess/UpdateValueQuery.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::dataaccess {
+
+namespace {
+
+const char* const schemaVersionKey = "schemaVersion";
+constexpr int schemaVersion = 1;
+// No busy handler: a file that another connection has locked fails at once instead of waiting.
+constexpr int busyTimeoutMs = 0;
+
+}  // namespace
+
+SQLiteDataFacade::SQLiteDataFacade(std::string path) {
+    OpenDatabase(std::move(path));
+    createDatabaseSchemasIfNotExists();
+    insertSchemaVersionIfNeeded();
+}
+
+SQLiteDataFacade::~SQLiteDataFacade() = default;
+
+void SQLiteDataFacade::OpenDatabase(std::string path) {
+    YV_LOG_DEBUG(nullptr, "Opening sqlite database @ %s\n", path.c_str());
+    try {
+        database = std::make_shared<SQLiteConnection>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs,
+                                                      std::string());
+    } catch (SQLite::Exception& exception) {
+        YV_LOG_INFO(nullptr, "Failed to open database! Error=%s\n", exception.what());
+        throw exception;
+    }
+}
+
+void SQLiteDataFacade::createDatabaseSchemasIfNotExists() {
+    CreateSchemaQuery(database).Execute();
+}
+
+void SQLiteDataFacade::insertSchemaVersionIfNeeded() {
+    YV_LOG_DEBUG(nullptr, "Checking if  version record is present ...");
+    auto values = GetMetaValuesQuery(database).Execute();
+    if (!values[schemaVersionKey].empty()) return;
+    YV_LOG_DEBUG(nullptr, "schemaVersion wasn't found, inserting ...");
+    const std::pair<std::string, std::string> record(schemaVersionKey, utils::toString<int>(schemaVersion));
+    InsertMetaQuery(database, record).Execute();
+}
+
+DataGroup::Ptr SQLiteDataFacade::findGroupByName(std::string name) {
+    return FindGroupByNameQuery(database, std::move(name)).Execute();
+}
+
+DataGroup::Ptr SQLiteDataFacade::insertNewGroup(std::string name) {
+    return InsertGroupQuery(database, std::move(name)).Execute();
+}
+
+DataColumn::Ptr SQLiteDataFacade::findColumnByName(std::string name, std::string groupId) {
+    return FindColumnByNameQuery(database, std::move(name), std::move(groupId)).Execute();
+}
+
+DataColumn::Ptr SQLiteDataFacade::insertNewColumn(std::string name, std::string groupId) {
+    return InsertColumnQuery(database, std::move(name), std::move(groupId)).Execute();
+}
+
+std::string SQLiteDataFacade::insertRowRecord(std::string groupId) {
+    return InsertRowRecordQuery(database, std::move(groupId)).Execute();
+}
+
+DataRow::Ptr SQLiteDataFacade::findRowById(std::string rowId) {
+    return FindRowByIdQuery(database, std::move(rowId)).Execute();
+}
+
+void SQLiteDataFacade::insertNewValue(std::shared_ptr<DataValue> value) {
+    InsertNewValueQuery(database, std::move(value)).Execute();
+}
+
+void SQLiteDataFacade::updateValue(std::shared_ptr<DataValue> value) {
+    UpdateValueQuery(database, std::move(value)).Execute();
+}
+
+void SQLiteDataFacade::markRowAsDeleted(std::string rowId) {
+    MarkRowAsDeletedQuery(database, std::move(rowId)).Execute();
+}
+
+std::vector<DataRow::Ptr> SQLiteDataFacade::getRowsByGroupId(std::string groupId, Criteria::Ptr criteria) {
+    return FindRowsByGroupIdQuery(database, std::move(groupId), std::move(criteria)).Execute();
+}
+
+bool SQLiteDataFacade::isLiveRowOfGroup(std::string rowId, std::string groupId) {
+    return FindLiveRowQuery(database, std::move(rowId), std::move(groupId)).Execute();
+}
+
+void SQLiteDataFacade::beginTransaction() {
+    TransactionQuery(database, TransactionQuery::Step::Begin).Execute();
+}
+
+void SQLiteDataFacade::commitTransaction() {
+    TransactionQuery(database, TransactionQuery::Step::Commit).Execute();
+}
+
+void SQLiteDataFacade::rollbackTransaction() {
+    TransactionQuery(database, TransactionQuery::Step::Rollback).Execute();
+}
+
+}  // namespace yv::core::dataaccess

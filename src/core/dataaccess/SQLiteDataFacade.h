@@ -1,0 +1,58 @@
+#pragma once
+
+/// Owns the one SQLite connection of a data store and runs every store operation as one query object.
+///
+/// Construction opens or creates the file, applies the fixed schema and makes sure the file carries its
+/// schema version; it throws SQLite::Exception when the file cannot be opened and YVException when the
+/// schema cannot be applied, and then no facade exists. The facade takes no lock: its owner keeps calls
+/// from several threads apart. Each operation throws what its query throws and leaves undoing to the
+/// owner's transaction.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dataaccess/Criteria.h"
+#include "core/dataaccess/DataColumn.h"
+#include "core/dataaccess/DataGroup.h"
+#include "core/dataaccess/DataRow.h"
+#include "core/dataaccess/DataValue.h"
+
+namespace yv::core::dataaccess {
+
+class SQLiteConnection;
+
+class SQLiteDataFacade {
+public:
+    explicit SQLiteDataFacade(std::string path);
+    ~SQLiteDataFacade();
+    SQLiteDataFacade(const SQLiteDataFacade&) = delete;
+    SQLiteDataFacade& operator=(const SQLiteDataFacade&) = delete;
+
+    DataGroup::Ptr findGroupByName(std::string name);
+    DataGroup::Ptr insertNewGroup(std::string name);
+    DataColumn::Ptr findColumnByName(std::string name, std::string groupId);
+    DataColumn::Ptr insertNewColumn(std::string name, std::string groupId);
+    std::string insertRowRecord(std::string groupId);
+    DataRow::Ptr findRowById(std::string rowId);
+    void insertNewValue(std::shared_ptr<DataValue> value);
+    void updateValue(std::shared_ptr<DataValue> value);
+    void markRowAsDeleted(std::string rowId);
+    std::vector<DataRow::Ptr> getRowsByGroupId(std::string groupId, Criteria::Ptr criteria);
+
+    bool isLiveRowOfGroup(std::string rowId, std::string groupId);
+    /// Takes the write lock of the file until commitTransaction or rollbackTransaction.
+    void beginTransaction();
+    void commitTransaction();
+    /// Never throws; a failure is logged.
+    void rollbackTransaction();
+
+private:
+    void OpenDatabase(std::string path);
+    void createDatabaseSchemasIfNotExists();
+    void insertSchemaVersionIfNeeded();
+
+    std::shared_ptr<SQLiteConnection> database;
+};
+
+}  // namespace yv::core::dataaccess

@@ -1,0 +1,295 @@
+#include "core/dataaccess/SQLiteDataSource.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/Log.h"
+#include "core/YVException.h"
+#include "core/dataaccess/BinaryDataType.h"
+#include "core/dataaccess/SQLiteDataFacade.h"
+#include "core/dataaccess/TextDataType.h"
+#include "core/utils/StringUtils.h"
+
+namespace yv::core::dataaccess {
+
+namespace {
+
+const char* const idKey = "id";
+const char* const journalSuffix = "-journal";
+
+/// One write transaction on the facade: rolled back unless committed, also when the commit fails.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(SQLiteDataFacade& facade) : facade(facade) { facade.beginTransaction(); }
+    ~WriteTransaction() {
+        if (!open) return;
+        try {
+            facade.rollbackTransaction();
+        } catch (...) {
+            YV_LOG_ERROR(nullptr, "Rollback failed");
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit() {
+        facade.commitTransaction();
+        open = false;
+    }
+
+private:
+    SQLiteDataFacade& facade;
+    bool open = true;
+};
+
+std::shared_ptr<DataValue> makeValue(const std::string& columnName) {
+    auto value = std::make_shared<DataValue>();
+    value->setColumnName(columnName);
+    return value;
+}
+
+}  // namespace
+
+std::shared_ptr<DataSource> DataSource::create(std::string path) {
+    return std::make_shared<SQLiteDataSource>(std::move(path));
+}
+
+SQLiteDataSource::SQLiteDataSource(std::string path) : dbPath(std::move(path)) {
+    setupSQLiteTmpDirectory();
+    facade = std::make_shared<SQLiteDataFacade>(dbPath);
+}
+
+SQLiteDataSource::~SQLiteDataSource() = default;
+
+void SQLiteDataSource::setupSQLiteTmpDirectory() {
+    const std::string directory = utils::extractPath(dbPath);
+    if (directory.empty()) {
+        YV_LOG_WARN(this,
+                    "Cannot extract path from give fullPath  = %s, SQLite will use './' as temporary directory which "
+                    "might not be accessible on all platforms",
+                    dbPath.c_str());
+        return;
+    }
+    const int result = setenv("SQLITE_TMPDIR", directory.c_str(), 1);
+    YV_LOG_DEBUG(this, "Setting SQLITE_TMPDIR to %s return %d", directory.c_str(), result);
+}
+
+void SQLiteDataSource::validateState() const {
+    if (!facade) throw YVException("DataSource is closed");
+}
+
+std::vector<DataRow::Ptr> SQLiteDataSource::findRows(const std::string& group, const Criteria::Ptr& criteria) {
+    validateState();
+    YV_LOG_INFO(nullptr, "Fetching records from group=%s with %s criteria", group.c_str(),
+                criteria ? "NOT NULL" : "NULL");
+    const DataGroup::Ptr groupRecord = facade->findGroupByName(group);
+    if (!groupRecord) {
+        YV_LOG_INFO(nullptr, "Failed to find group=%s, returning empty collection ...", group.c_str());
+        return {};
+    }
+    return facade->getRowsByGroupId(groupRecord->getId(), criteria);
+}
+
+DataSource::RowCollection SQLiteDataSource::Get(std::string group, Criteria::Ptr criteria) {
+    std::lock_guard<std::mutex> guard(lock);
+    return covertToMap(findRows(group, criteria));
+}
+
+DataSource::MixedRowCollection SQLiteDataSource::GetMixedRows(std::string group, Criteria::Ptr criteria) {
+    std::lock_guard<std::mutex> guard(lock);
+    return covertToMixedRowCollection(findRows(group, criteria));
+}
+
+DataSource::MixedRowPtr SQLiteDataSource::GetMixedRowById(const std::string&, const std::string& rowId) {
+    std::lock_guard<std::mutex> guard(lock);
+    validateState();
+    const DataRow::Ptr record = facade->findRowById(rowId);
+    return record ? convertToMixedRow(record) : nullptr;
+}
+
+std::string SQLiteDataSource::Persist(std::string group, RowPtr row) {
+    return persistRecord(group, [&](const DataGroup::Ptr& groupRecord) { return convertToRow(row, groupRecord); });
+}
+
+std::string SQLiteDataSource::Persist(std::string group, MixedRowPtr row) {
+    return persistRecord(group, [&](const DataGroup::Ptr& groupRecord) { return convertToRow(row, groupRecord); });
+}
+
+template <typename Convert>
+std::string SQLiteDataSource::persistRecord(const std::string& group, Convert convert) {
+    std::lock_guard<std::mutex> guard(lock);
+    validateState();
+    WriteTransaction transaction(*facade);
+    const DataGroup::Ptr groupRecord = CreateGroupIfNotExists(group);
+    DataRow::Ptr record;
+    try {
+        record = convert(groupRecord);
+        refuseUnlessStorable(record, group);
+    } catch (const YVException&) {
+        // The group made for a refused row stays, as it would for a row that was stored.
+        transaction.commit();
+        throw;
+    }
+    if (record->getId().empty()) {
+        // A row made here has no stored values, so there is nothing to match.
+        record->setId(facade->insertRowRecord(record->getGroupId()));
+    } else {
+        populateExistingValueIds(record);
+    }
+    updateOrInsertValues(record);
+    transaction.commit();
+    return record->getId();
+}
+
+void SQLiteDataSource::refuseUnlessStorable(const DataRow::Ptr& record, const std::string& group) {
+    if (record->getValues().empty()) {
+        YV_THROW_LOGGED(nullptr, "Failed to insert or update rowId. Values collection is not specified!");
+    }
+    if (!record->getId().empty() && !facade->isLiveRowOfGroup(record->getId(), record->getGroupId())) {
+        YV_THROW_LOGGED(nullptr, "No live row with id=" + record->getId() + " in group=" + group);
+    }
+}
+
+DataGroup::Ptr SQLiteDataSource::CreateGroupIfNotExists(const std::string& group) {
+    DataGroup::Ptr record = facade->findGroupByName(group);
+    if (!record) record = facade->insertNewGroup(group);
+    if (!record) YV_THROW_LOGGED(nullptr, "Failed to create group=" + group);
+    return record;
+}
+
+DataRow::Ptr SQLiteDataSource::convertToRow(const RowPtr& row, const DataGroup::Ptr& group) const {
+    auto record = std::make_shared<DataRow>();
+    record->setGroupId(group->getId());
+    for (const auto& entry : *row) {
+        if (entry.first == idKey) {
+            record->setId(entry.second);
+            continue;
+        }
+        auto value = makeValue(entry.first);
+        value->setTextValue(entry.second);
+        record->addValue(value);
+    }
+    return record;
+}
+
+DataRow::Ptr SQLiteDataSource::convertToRow(const MixedRowPtr& row, const DataGroup::Ptr& group) const {
+    auto record = std::make_shared<DataRow>();
+    record->setGroupId(group->getId());
+    for (const auto& entry : *row) {
+        const auto* text = dynamic_cast<const TextDataType*>(entry.second.get());
+        if (entry.first == idKey) {
+            if (!text) YV_THROW_LOGGED(nullptr, "Non string type provided in 'id' field");
+            record->setId(text->getString());
+            continue;
+        }
+        auto value = makeValue(entry.first);
+        if (text) {
+            value->setTextValue(text->getString());
+        } else if (const auto* bytes = dynamic_cast<const BinaryDataType*>(entry.second.get())) {
+            value->setBinary(bytes->getData());
+        }
+        record->addValue(value);
+    }
+    return record;
+}
+
+void SQLiteDataSource::populateExistingValueIds(const DataRow::Ptr& record) {
+    const DataRow::Ptr stored = facade->findRowById(record->getId());
+    if (!stored) return;
+    for (const auto& value : record->getValues()) {
+        for (const auto& storedValue : stored->getValues()) {
+            if (storedValue->getColumnName() == value->getColumnName()) value->setId(storedValue->getId());
+        }
+    }
+}
+
+void SQLiteDataSource::updateOrInsertValues(const DataRow::Ptr& record) {
+    for (const auto& value : record->getValues()) {
+        if (!value->getId().empty()) {
+            facade->updateValue(value);
+            continue;
+        }
+        DataColumn::Ptr column = facade->findColumnByName(value->getColumnName(), record->getGroupId());
+        if (!column) column = facade->insertNewColumn(value->getColumnName(), record->getGroupId());
+        if (!column) YV_THROW_LOGGED(nullptr, "Failed to create column=" + value->getColumnName());
+        value->setColumnId(column->getId());
+        value->setGroupId(record->getGroupId());
+        value->setRowId(record->getId());
+        facade->insertNewValue(value);
+    }
+}
+
+DataSource::RowCollection SQLiteDataSource::covertToMap(const std::vector<DataRow::Ptr>& records) const {
+    RowCollection rows;
+    rows.reserve(records.size());
+    for (const auto& record : records) {
+        auto row = std::make_shared<Row>();
+        (*row)[idKey] = record->getId();
+        for (const auto& value : record->getValues()) (*row)[value->getColumnName()] = value->getTextValue();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+DataSource::MixedRowPtr SQLiteDataSource::convertToMixedRow(const DataRow::Ptr& record) const {
+    auto row = std::make_shared<MixedRow>();
+    (*row)[idKey] = std::make_shared<TextDataType>(record->getId());
+    for (const auto& value : record->getValues()) {
+        if (!value->getTextValue().empty()) {
+            (*row)[value->getColumnName()] = std::make_shared<TextDataType>(value->getTextValue());
+        } else if (auto bytes = value->getBinary()) {
+            (*row)[value->getColumnName()] = std::make_shared<BinaryDataType>(bytes);
+        }
+    }
+    return row;
+}
+
+DataSource::MixedRowCollection SQLiteDataSource::covertToMixedRowCollection(
+    const std::vector<DataRow::Ptr>& records) const {
+    MixedRowCollection rows;
+    rows.reserve(records.size());
+    for (const auto& record : records) rows.push_back(convertToMixedRow(record));
+    return rows;
+}
+
+void SQLiteDataSource::Delete(std::string rowId) {
+    std::lock_guard<std::mutex> guard(lock);
+    validateState();
+    facade->markRowAsDeleted(rowId);
+}
+
+void SQLiteDataSource::close() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!facade) return;
+    facade.reset();
+    YV_LOG_DEBUG(nullptr, "DataSource closed");
+}
+
+void SQLiteDataSource::purge() {
+    YV_LOG_DEBUG(nullptr, "Purging database %s", dbPath.c_str());
+    close();
+    removeFile(dbPath, true);
+    removeFile(dbPath + journalSuffix, false);
+}
+
+void SQLiteDataSource::removeFile(const std::string& path, bool mustExist) {
+    if (std::remove(path.c_str()) == 0) {
+        YV_LOG_DEBUG(nullptr, "Database file deleted : %s", path.c_str());
+        return;
+    }
+    const int error = errno;
+    if (error == ENOENT) {
+        if (mustExist) {
+            const std::string text = path + ":" + std::strerror(error);
+            YV_LOG_WARN(nullptr, "File not found = %s", text.c_str());
+        }
+        return;
+    }
+    YV_THROW_LOGGED(nullptr, "Error while deleting file: " + path + " : Error code = " + utils::toString<int>(error) +
+                                 " : " + std::strerror(error));
+}
+
+}  // namespace yv::core::dataaccess

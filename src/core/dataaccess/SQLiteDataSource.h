@@ -1,0 +1,63 @@
+#pragma once
+
+/// The data store over one SQLite database file.
+///
+/// It owns its facade, and so its connection, until close or purge. Any thread may call it, and threads
+/// may share one store: a lock keeps its operations apart, so close and purge wait for a running one.
+/// Each Persist is one transaction: on any failure nothing of the row is stored, except the group that a
+/// refused row created. Several stores may be open over one file; a writer that meets another's write
+/// lock fails at once with Error 401. Opening points SQLITE_TMPDIR, process-wide, at the file's directory.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/dataaccess/DataGroup.h"
+#include "core/dataaccess/DataRow.h"
+#include "core/dataaccess/DataSource.h"
+
+namespace yv::core::dataaccess {
+
+class SQLiteDataFacade;
+
+class SQLiteDataSource : public DataSource {
+public:
+    explicit SQLiteDataSource(std::string path);
+    ~SQLiteDataSource() override;
+    SQLiteDataSource(const SQLiteDataSource&) = delete;
+    SQLiteDataSource& operator=(const SQLiteDataSource&) = delete;
+
+    RowCollection Get(std::string group, Criteria::Ptr criteria) override;
+    MixedRowCollection GetMixedRows(std::string group, Criteria::Ptr criteria) override;
+    MixedRowPtr GetMixedRowById(const std::string& group, const std::string& rowId) override;
+    std::string Persist(std::string group, RowPtr row) override;
+    std::string Persist(std::string group, MixedRowPtr row) override;
+    void Delete(std::string rowId) override;
+    void close() override;
+    /// Also removes the journal file beside the database, so that no stale journal meets a new file.
+    void purge() override;
+
+private:
+    void setupSQLiteTmpDirectory();
+    void validateState() const;
+    DataGroup::Ptr CreateGroupIfNotExists(const std::string& group);
+    DataRow::Ptr convertToRow(const RowPtr& row, const DataGroup::Ptr& group) const;
+    DataRow::Ptr convertToRow(const MixedRowPtr& row, const DataGroup::Ptr& group) const;
+    /// Runs a Persist once the row map is converted by convert; the caller holds the lock.
+    template <typename Convert>
+    std::string persistRecord(const std::string& group, Convert convert);
+    void refuseUnlessStorable(const DataRow::Ptr& record, const std::string& group);
+    void populateExistingValueIds(const DataRow::Ptr& record);
+    void updateOrInsertValues(const DataRow::Ptr& record);
+    RowCollection covertToMap(const std::vector<DataRow::Ptr>& records) const;
+    MixedRowPtr convertToMixedRow(const DataRow::Ptr& record) const;
+    MixedRowCollection covertToMixedRowCollection(const std::vector<DataRow::Ptr>& records) const;
+    std::vector<DataRow::Ptr> findRows(const std::string& group, const Criteria::Ptr& criteria);
+    void removeFile(const std::string& path, bool mustExist);
+
+    std::string dbPath;
+    std::shared_ptr<SQLiteDataFacade> facade;
+    std::mutex lock;
+};
+
+}  // namespace yv::core::dataaccess
