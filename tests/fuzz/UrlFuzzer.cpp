@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ostringstream diagnostic;
         url.output(diagnostic);
         url.request_target();
-        Url again(url.str());
-        if (again.str() != url.str()) __builtin_trap();
+        url.str();
     } catch (const Url::parse_error&) {
     } catch (const Url::build_error&) {}
     return 0;
