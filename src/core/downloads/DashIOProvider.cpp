@@ -1,0 +1,183 @@
+#include "core/downloads/DashIOProvider.h"
+
+#include <exception>
+
+#include "core/Log.h"
+#include "core/downloads/UrlReference.h"
+#include "core/media/playlist/SideloadTrack.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "core/utils/Url.h"
+
+namespace yv::core::downloads {
+
+using media::playlist::MediaTrack;
+using media::playlist::MediaTrackType;
+using media::playlist::SideloadTrack;
+using media::playlist::dash::DashMediaPlaylist;
+using media::playlist::dash::DashParser;
+using media::playlist::dash::DashPeriodElement;
+using utils::Url;
+
+namespace {
+
+const char* const ManifestName = "master.mpd";
+
+std::string localTarget(const std::string& base, const std::string& reference) {
+    return UrlReference::requestTarget(UrlReference::resolve(base, reference));
+}
+
+}  // namespace
+
+DashIOProvider::DashIOProvider(MediaDownloader::Ptr mediaDownloader) : downloader(std::move(mediaDownloader)) {}
+
+std::shared_ptr<DashIOProvider> DashIOProvider::create(MediaDownloader::Ptr downloader) {
+    return std::make_shared<DashIOProvider>(std::move(downloader));
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::getData(std::string uri, network::HttpHeaderRange) {
+    if (uri.find(ManifestName) == std::string::npos) return getChunk(uri);
+    // A stored item whose path happens to hold the manifest's name is still served as that item.
+    std::string key;
+    if (auto stored = findStored(uri, key)) return stored;
+    return getManifest();
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
+    YV_LOG_DEBUG(nullptr, "Master playlist requested");
+    const auto playlist = std::dynamic_pointer_cast<DashMediaPlaylist>(downloader->getPlaylist());
+    const auto manifestUrl = downloader->getPlaylistUrl();
+    if (!playlist || !manifestUrl) return nullptr;
+    auto copy = std::make_shared<DashMediaPlaylist>(DashParser().createXml(playlist->getModel()));
+    const auto base = manifestUrl->str();
+    for (const auto& period : copy->getModel()->getPeriods()) localiseUrls(period, base);
+    addSideloadTracks(copy);
+    removeNotDownloadedTracks(copy);
+    const auto text = DashParser().createXml(copy->getModel());
+    YV_LOG_DEBUG(nullptr, "Returning Manifest =  %s", text.c_str());
+    return std::make_shared<std::vector<char>>(text.begin(), text.end());
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::getChunk(const std::string& uri) {
+    std::string key = uri;
+    auto data = findStored(uri, key);
+    if (!data || data->empty()) {
+        YV_LOG_WARN(this, "Returning null or empty binary data for url %s", key.c_str());
+    }
+    return data;
+}
+
+void DashIOProvider::removeNotDownloadedTracks(DashMediaPlaylist::Ptr playlist) {
+    auto scheduled = downloader->getScheduledTracks();
+    for (const auto& period : playlist->getModel()->getPeriods()) {
+        auto& sets = period->getAdaptationSets();
+        for (size_t i = 0; i < sets.size();) {
+            auto& representations = sets[i]->getRepresentations();
+            for (size_t j = 0; j < representations.size();) {
+                if (isTrackDownloaded(scheduled, representations[j]->getIdentifier())) {
+                    ++j;
+                } else {
+                    representations.erase(representations.begin() + static_cast<std::ptrdiff_t>(j));
+                }
+            }
+            if (representations.empty()) {
+                sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+bool DashIOProvider::isTrackDownloaded(std::vector<MediaTrack::Ptr>& tracks, std::string id) {
+    for (const auto& track : tracks) {
+        if (track->getId() == id) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string& uri, std::string& key) {
+    const auto manifestUrl = downloader->getPlaylistUrl();
+    if (!manifestUrl || uri.empty() || uri[0] != '/') return nullptr;
+    std::string target;
+    try {
+        const Url requested(UrlReference::origin(manifestUrl->str()) + uri);
+        key = requested.str();
+        target = requested.request_target();
+    } catch (const std::exception& e) {
+        YV_LOG_DEBUG(this, "Request for %s is no URL path: %s", uri.c_str(), e.what());
+        return nullptr;
+    }
+    YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
+    if (auto data = downloader->readChunk(key)) return data;
+    if (const auto* other = keyOfTarget(target)) return downloader->readChunk(*other);
+    return nullptr;
+}
+
+void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {
+    // The player resolves what the served copy names against the local server, so every BaseURL and
+    // template becomes the path of what it names at the origin, and no reference leads elsewhere.
+    const auto base =
+        period->getBaseUrl().empty() ? manifestUrl : UrlReference::resolve(manifestUrl, period->getBaseUrl());
+    period->setBaseUrl("");
+    for (const auto& set : period->getAdaptationSets()) {
+        const auto segmentTemplate = set->getSegmentTemplate();
+        for (const auto& representation : set->getRepresentations()) {
+            if (segmentTemplate || representation->getBaseUrl().empty()) {
+                representation->setBaseUrl("");
+            } else {
+                representation->setBaseUrl(localTarget(base, representation->getBaseUrl()));
+            }
+        }
+        if (!segmentTemplate) continue;
+        if (!segmentTemplate->getMediaTemplate().empty()) {
+            segmentTemplate->setMediaTemplate(localTarget(base, segmentTemplate->getMediaTemplate()));
+        }
+        if (!segmentTemplate->getInitializationTemplate().empty()) {
+            segmentTemplate->setInitializationTemplate(localTarget(base, segmentTemplate->getInitializationTemplate()));
+        }
+    }
+}
+
+void DashIOProvider::addSideloadTracks(DashMediaPlaylist::Ptr copy) {
+    for (const auto& track : downloader->getScheduledTracks()) {
+        if (!std::dynamic_pointer_cast<SideloadTrack>(track)) continue;
+        if (track->getType() != MediaTrackType::Subtitle) {
+            YV_LOG_WARN(this, "Leaving side-loaded track %s out of the manifest: only subtitles are served",
+                        track->getId().c_str());
+            continue;
+        }
+        auto& periods = copy->getModel()->getPeriods();
+        if (periods.empty()) {
+            YV_LOG_WARN(this, "Leaving side-loaded track %s out of a manifest without a Period",
+                        track->getId().c_str());
+            continue;
+        }
+        copy->addTrack(track);
+        const auto key = downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str();
+        for (const auto& representation : periods.front()->getAdaptationSets().back()->getRepresentations()) {
+            representation->setBaseUrl(UrlReference::requestTarget(key));
+        }
+    }
+}
+
+const std::string* DashIOProvider::keyOfTarget(const std::string& target) {
+    if (!keysIndexed) {
+        for (const auto& track : downloader->getScheduledTracks()) {
+            std::vector<std::string> texts{track->getUrl()};
+            for (const auto& chunk : track->getChunks()) texts.push_back(chunk->getUrl());
+            for (const auto& text : texts) {
+                try {
+                    const auto key = downloader->composeFullOriginalUrlIfNeeded(text)->str();
+                    keysByTarget.emplace(Url(key).request_target(), key);
+                } catch (const std::exception&) {
+                    // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
+                }
+            }
+        }
+        keysIndexed = true;
+    }
+    const auto found = keysByTarget.find(target);
+    return found == keysByTarget.end() ? nullptr : &found->second;
+}
+
+}  // namespace yv::core::downloads
