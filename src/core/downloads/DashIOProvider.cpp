@@ -66,7 +66,7 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getChunk(const std::string& u
     return data;
 }
 
-void DashIOProvider::removeNotDownloadedTracks(DashMediaPlaylist::Ptr playlist) {
+void DashIOProvider::removeNotDownloadedTracks(std::shared_ptr<DashMediaPlaylist> playlist) {
     auto scheduled = downloader->getScheduledTracks();
     for (const auto& period : playlist->getModel()->getPeriods()) {
         auto& sets = period->getAdaptationSets();
@@ -138,7 +138,7 @@ void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::stri
     }
 }
 
-void DashIOProvider::addSideloadTracks(DashMediaPlaylist::Ptr copy) {
+void DashIOProvider::addSideloadTracks(std::shared_ptr<DashMediaPlaylist> copy) {
     for (const auto& track : downloader->getScheduledTracks()) {
         if (!std::dynamic_pointer_cast<SideloadTrack>(track)) continue;
         if (track->getType() != MediaTrackType::Subtitle) {

@@ -32,14 +32,14 @@ public:
     std::shared_ptr<std::vector<char>> getData(std::string uri, network::HttpHeaderRange range) override;
     std::shared_ptr<std::vector<char>> getManifest();
     std::shared_ptr<std::vector<char>> getChunk(const std::string& uri);
-    void removeNotDownloadedTracks(media::playlist::dash::DashMediaPlaylist::Ptr playlist);
+    void removeNotDownloadedTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> playlist);
     bool isTrackDownloaded(std::vector<media::playlist::MediaTrack::Ptr>& tracks, std::string id);
 
 private:
     /// The stored bytes for a request URI, or null; key receives the URL that was looked up first.
     std::shared_ptr<std::vector<char>> findStored(const std::string& uri, std::string& key);
     void localiseUrls(media::playlist::dash::DashPeriodElement::Ptr period, const std::string& manifestUrl);
-    void addSideloadTracks(media::playlist::dash::DashMediaPlaylist::Ptr copy);
+    void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
     const std::string* keyOfTarget(const std::string& target);
 
     MediaDownloader::Ptr downloader;
