@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ContentOrigin.h"
+#include "DatabaseLimits.h"
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
 #include "core/YVException.h"
@@ -34,13 +35,17 @@ public:
 
     OriginAnswer answer(const std::string& target) {
         if (target == "/a/b/m.mpd") return OriginAnswer{200, test::withOrigin(manifest, origin.url(""))};
-        if (failing.load() && target.find(failingPart) != std::string::npos) return OriginAnswer{500, "broken"};
-        return OriginAnswer{200, test::generatedBody(target)};
+        OriginAnswer answer{200, test::generatedBody(target)};
+        if (target.find(failingPart) == std::string::npos) return answer;
+        if (fault == Fault::ServerError) answer.status = 500;
+        if (fault == Fault::Truncation) answer.truncateAt = 100;
+        return answer;
     }
 
     std::string manifest;
+    enum class Fault { None, ServerError, Truncation };
     std::string failingPart = "/seg-2000";
-    std::atomic<bool> failing{false};
+    std::atomic<Fault> fault{Fault::None};
     test::ContentOrigin origin;
 };
 
@@ -89,28 +94,79 @@ TEST(MediaDownloader, DownloadsTheChosenTracksAndRestoresThemFromTheFile) {
     EXPECT_THROW(restored->downloadPlaylist(std::make_shared<utils::Url>(server.manifestUrl())), YVException);
 }
 
-TEST(MediaDownloader, AFailedChunkStopsTheDownloadOnceAndStartFetchesOnlyWhatIsMissing) {
-    test::TemporaryDirectory directory;
-    ManifestOrigin server;
-    server.failing = true;
-    auto downloader = test::downloaderWithManifest(directory.file("d.db"), server.manifestUrl());
-    test::DownloadEvents events(*downloader);
-    test::downloadTracks(*downloader, {"v1"});
-    ASSERT_EQ(events.failures.size(), 1u);
-    EXPECT_EQ(events.failures[0]->getErrorCode(), 205);
-    EXPECT_EQ(events.finished, 0);
-    EXPECT_FALSE(downloader->isStarted());
-    test::pumpFor(milliseconds(200));
-    EXPECT_EQ(events.failures.size(), 1u);
+TEST(MediaDownloader, AServerErrorOrATruncatedChunkStopsTheDownloadOnceAndStartFetchesOnlyWhatIsMissing) {
+    const struct {
+        ManifestOrigin::Fault fault;
+        int code;
+    } cases[] = {{ManifestOrigin::Fault::ServerError, 205}, {ManifestOrigin::Fault::Truncation, 203}};
+    for (const auto& c : cases) {
+        test::TemporaryDirectory directory;
+        ManifestOrigin server;
+        server.fault = c.fault;
+        auto downloader = test::downloaderWithManifest(directory.file("d.db"), server.manifestUrl());
+        test::DownloadEvents events(*downloader);
+        test::downloadTracks(*downloader, {"v1"});
+        ASSERT_EQ(events.failures.size(), 1u) << c.code;
+        EXPECT_EQ(events.failures[0]->getErrorCode(), c.code);
+        EXPECT_EQ(events.finished, 0);
+        EXPECT_FALSE(downloader->isStarted());
+        test::pumpFor(milliseconds(200));
+        EXPECT_EQ(events.failures.size(), 1u);
 
-    server.failing = false;
-    const auto requestsBefore = server.origin.requests();
+        server.fault = ManifestOrigin::Fault::None;
+        const auto requestsBefore = server.origin.requests();
+        downloader->start();
+        ASSERT_TRUE(test::pumpUntil([&] { return events.finished == 1; }, seconds(10)));
+        EXPECT_EQ(downloader->getDownloadedChunksCount(), 4);
+        for (const auto& target : requestsBefore) {
+            if (target.find("seg-2000") == std::string::npos) {
+                EXPECT_EQ(server.origin.requestsFor(target), 1) << target;
+            }
+        }
+        const auto repaired = downloader->readChunk(test::trackWithId(*downloader, "v1")->getChunks().at(1));
+        ASSERT_NE(repaired, nullptr);
+        EXPECT_EQ(std::string(repaired->begin(), repaired->end()), test::generatedBody("/a/b/video/v1/seg-2000.m4s"));
+    }
+}
+
+TEST(MediaDownloader, AFullDatabaseStopsTheDownloadOnceLosesNothingAndStartCompletesOnceThereIsRoom) {
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("d.db");
+    ManifestOrigin server;
+    MediaDownloader::Ptr downloader;
+    sqlite3* connection = nullptr;
+    {
+        test::NextDatabaseConnection next;
+        downloader = test::downloaderWithManifest(path, server.manifestUrl());
+        connection = next.connection();
+    }
+    ASSERT_NE(connection, nullptr);
+    test::DownloadEvents events(*downloader);
+    downloader->downloadTrack(test::trackWithId(*downloader, "v1"));
+    downloader->downloadTrack(test::trackWithId(*downloader, "a1"));
+    test::limitDatabaseGrowth(connection, 3);
+    ASSERT_TRUE(test::pumpUntil([&] { return !events.failures.empty(); }, seconds(10)));
+    test::pumpFor(milliseconds(200));
+    ASSERT_EQ(events.failures.size(), 1u);
+    EXPECT_EQ(events.failures[0]->getErrorCode(), 402);
+    EXPECT_FALSE(downloader->isStarted());
+    const int stored = downloader->getDownloadedChunksCount();
+    EXPECT_LT(stored, 8);
+
+    test::limitDatabaseGrowth(connection, 1 << 20);
     downloader->start();
     ASSERT_TRUE(test::pumpUntil([&] { return events.finished == 1; }, seconds(10)));
-    EXPECT_EQ(downloader->getDownloadedChunksCount(), 4);
-    for (const auto& target : requestsBefore) {
-        if (target.find("seg-2000") == std::string::npos) {
-            EXPECT_EQ(server.origin.requestsFor(target), 1) << target;
+    downloader.reset();
+    auto reopened = MediaDownloader::create(path);
+    EXPECT_TRUE(reopened->isDownloadFinished());
+    for (const auto& track : reopened->getScheduledTracks()) {
+        for (const auto& chunk : track->getChunks()) {
+            const auto data = reopened->readChunk(chunk);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(
+                std::string(data->begin(), data->end()),
+                test::generatedBody(
+                    utils::Url(reopened->composeFullOriginalUrlIfNeeded(chunk->getUrl())->str()).request_target()));
         }
     }
 }
