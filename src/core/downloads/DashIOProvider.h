@@ -23,7 +23,7 @@
 
 namespace yv::core::downloads {
 
-class DashIOProvider : public network::IOProvider {
+class DashIOProvider final : public network::IOProvider {
 public:
     explicit DashIOProvider(MediaDownloader::Ptr downloader);
 
