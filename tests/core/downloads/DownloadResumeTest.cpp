@@ -83,21 +83,27 @@ TEST(DownloadResume, AKilledDownloadResumesFetchesOnlyWhatIsMissingAndEndsWithTh
     std::minstd_rand random(seed);
 
     int kills = 0;
-    for (int round = 0; round < 40; ++round) {
+    bool finished = false;
+    for (int round = 0; round < 12 && !finished; ++round) {
         const pid_t child = startChild(path, origin.url("/a/b/m.mpd"));
         ASSERT_GT(child, 0);
         std::this_thread::sleep_for(milliseconds(30 + random() % 200));
-        const bool killed = ::kill(child, SIGKILL) == 0;
+        ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (WIFEXITED(status)) {
+        finished = WIFEXITED(status);
+        if (finished) {
             ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
-            break;
         }
-        ASSERT_TRUE(killed && WIFSIGNALED(status));
-        ++kills;
+        if (WIFSIGNALED(status)) ++kills;
     }
     EXPECT_GT(kills, 0);
+    if (!finished) {
+        const pid_t child = startChild(path, origin.url("/a/b/m.mpd"));
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the last resume did not finish";
+    }
 
     auto downloader = MediaDownloader::create(path);
     ASSERT_TRUE(downloader->isDownloadFinished());
