@@ -126,6 +126,8 @@ void FileDownloadQueue::handleFinishedDownload(FileFetcher* fetcher) {
         failure = error;
     } catch (const std::exception& e) {
         failure = errorOf(e, StoreFailureCode);
+    } catch (...) {
+        failure = Error::Builder(StoreFailureCode).setErrorDescription("Storing the item failed").build();
     }
     queueFailedEvent(this, failure);
 }
