@@ -22,8 +22,16 @@ namespace {
 
 const char* const ManifestName = "master.mpd";
 
-std::string localTarget(const std::string& base, const std::string& reference) {
-    return UrlReference::requestTarget(UrlReference::resolve(base, reference));
+bool isAbsolute(const std::string& reference) {
+    const auto parts = UrlReference::split(reference);
+    return parts.hasScheme || parts.hasAuthority;
+}
+
+/// The path of an absolute URL up to and including its last "/".
+std::string directoryTarget(const std::string& absolute) {
+    const auto path = UrlReference::split(absolute).path;
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "/" : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -114,26 +122,26 @@ std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string&
 }
 
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {
-    // The player resolves what the served copy names against the local server, so every BaseURL and
-    // template becomes the path of what it names at the origin, and no reference leads elsewhere.
+    // The player resolves the served copy against the local server. Rooting each Period where it
+    // lies at the origin keeps every relative reference resolving to the same path there, and an
+    // absolute reference keeps only its path, so that none leads the player back to the network.
     const auto base =
         period->getBaseUrl().empty() ? manifestUrl : UrlReference::resolve(manifestUrl, period->getBaseUrl());
-    period->setBaseUrl("");
+    period->setBaseUrl(directoryTarget(base));
     for (const auto& set : period->getAdaptationSets()) {
-        const auto segmentTemplate = set->getSegmentTemplate();
         for (const auto& representation : set->getRepresentations()) {
-            if (segmentTemplate || representation->getBaseUrl().empty()) {
-                representation->setBaseUrl("");
-            } else {
-                representation->setBaseUrl(localTarget(base, representation->getBaseUrl()));
+            if (isAbsolute(representation->getBaseUrl())) {
+                representation->setBaseUrl(UrlReference::requestTarget(representation->getBaseUrl()));
             }
         }
+        const auto segmentTemplate = set->getSegmentTemplate();
         if (!segmentTemplate) continue;
-        if (!segmentTemplate->getMediaTemplate().empty()) {
-            segmentTemplate->setMediaTemplate(localTarget(base, segmentTemplate->getMediaTemplate()));
+        if (isAbsolute(segmentTemplate->getMediaTemplate())) {
+            segmentTemplate->setMediaTemplate(UrlReference::requestTarget(segmentTemplate->getMediaTemplate()));
         }
-        if (!segmentTemplate->getInitializationTemplate().empty()) {
-            segmentTemplate->setInitializationTemplate(localTarget(base, segmentTemplate->getInitializationTemplate()));
+        if (isAbsolute(segmentTemplate->getInitializationTemplate())) {
+            segmentTemplate->setInitializationTemplate(
+                UrlReference::requestTarget(segmentTemplate->getInitializationTemplate()));
         }
     }
 }

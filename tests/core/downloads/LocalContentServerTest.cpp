@@ -23,7 +23,8 @@ using media::playlist::SideloadTrack;
 using media::playlist::dash::DashMediaPlaylist;
 using test::OriginAnswer;
 
-/// Absolute, rooted, dotted, escaped and queried references, and segments on a second origin.
+/// Absolute, rooted, dotted, escaped and queried references, Representation BaseURLs, and items on a
+/// second origin.
 const char* const AwkwardManifest = R"(<?xml version="1.0" encoding="utf-8"?>
 <MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" minBufferTime="PT2S" type="static">
   <Period duration="PT4S">
@@ -35,6 +36,9 @@ const char* const AwkwardManifest = R"(<?xml version="1.0" encoding="utf-8"?>
       <Representation id="v1" bandwidth="800000" width="640" height="360"/>
       <Representation id="v2" bandwidth="1600000" width="1280" height="720"/>
     </AdaptationSet>
+    <AdaptationSet contentType="text" mimeType="text/vtt">
+      <Representation id="t1" bandwidth="1000"><BaseURL>captions/en.vtt</BaseURL></Representation>
+    </AdaptationSet>
   </Period>
   <Period duration="PT4S">
     <AdaptationSet contentType="audio" mimeType="audio/mp4">
@@ -42,6 +46,7 @@ const char* const AwkwardManifest = R"(<?xml version="1.0" encoding="utf-8"?>
         <SegmentTimeline><S t="0" d="2000" r="1"/></SegmentTimeline>
       </SegmentTemplate>
       <Representation id="r1" bandwidth="128000"/>
+      <Representation id="r2" bandwidth="64000"><BaseURL>{CDN}/alt/</BaseURL></Representation>
     </AdaptationSet>
   </Period>
 </MPD>
@@ -171,7 +176,7 @@ TEST(LocalContentServer, ServesTheChosenTracksOfARelativeManifestWithTheOriginGo
 }
 
 TEST(LocalContentServer, ServesEveryUrlAPlayerDerivesFromAnAwkwardManifestAndItsSideloadedSubtitles) {
-    expectServedOffline(AwkwardManifest, {"r1", "v1"}, true);
+    expectServedOffline(AwkwardManifest, {"r1", "r2", "t1", "v1"}, true);
 }
 
 TEST(LocalContentServer, RefusesADownloadThatIsNotFinished) {
