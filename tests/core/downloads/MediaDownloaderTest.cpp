@@ -317,14 +317,42 @@ TEST(MediaDownloader, ASubscriberMayStopChooseOrReleaseFromInsideTheEvents) {
         auto downloader = MediaDownloader::create(path);
         downloader->downloadTrack(test::trackWithId(*downloader, "v2"));
         int progressEvents = 0;
-        downloader->downloadProgressEvent += [&](MediaDownloader*, int, int) {
+        downloader->downloadProgressEvent += [&](MediaDownloader*, int done, int total) {
             ++progressEvents;
-            downloader.reset();
+            if (done == total) downloader.reset();
         };
         downloader->downloadFinishedEvent += [&](MediaDownloader*) { ADD_FAILURE() << "event after release"; };
-        ASSERT_TRUE(test::pumpUntil([&] { return progressEvents > 0; }, seconds(10)));
+        ASSERT_TRUE(test::pumpUntil([&] { return !downloader; }, seconds(10)));
         test::pumpFor(milliseconds(300));
-        EXPECT_EQ(progressEvents, 1);
+        EXPECT_EQ(progressEvents, 4);
+    }
+}
+
+TEST(MediaDownloader, ASubscriberMayReleaseTheDownloaderFromInsideAnyEvent) {
+    enum class Moment { Retrieved, RetrievalFailed, Failed, Finished };
+    for (const auto moment : {Moment::Retrieved, Moment::RetrievalFailed, Moment::Failed, Moment::Finished}) {
+        test::TemporaryDirectory directory;
+        ManifestOrigin server;
+        server.fault = moment == Moment::Failed ? ManifestOrigin::Fault::ServerError : ManifestOrigin::Fault::None;
+        auto downloader = MediaDownloader::create(directory.file("d.db"));
+        int released = 0;
+        auto release = [&](MediaDownloader*) {
+            ++released;
+            downloader.reset();
+        };
+        downloader->playlistRetrievedEvent += [&](MediaDownloader* self) {
+            if (moment == Moment::Retrieved) return release(self);
+            self->downloadTrack(test::trackWithId(*self, "v1"));
+        };
+        downloader->playlistRetrievalFailedEvent += [&](MediaDownloader* self, Error::Ptr) { release(self); };
+        downloader->downloadFailedEvent += [&](MediaDownloader* self, Error::Ptr) { release(self); };
+        downloader->downloadFinishedEvent += [&](MediaDownloader* self) { release(self); };
+        const auto url =
+            moment == Moment::RetrievalFailed ? server.origin.url("/not/a/manifest") : server.manifestUrl();
+        downloader->downloadPlaylist(std::make_shared<utils::Url>(url));
+        ASSERT_TRUE(test::pumpUntil([&] { return released > 0; }, seconds(10))) << static_cast<int>(moment);
+        test::pumpFor(milliseconds(200));
+        EXPECT_EQ(released, 1) << static_cast<int>(moment);
     }
 }
 
