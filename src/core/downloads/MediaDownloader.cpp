@@ -38,11 +38,9 @@ MediaDownloader::MediaDownloader(const std::string& databasePath) : path(databas
     originalPlaylist = repository->getUserValue(PlaylistKey);
     auto storedUrl = repository->getUserValue(PlaylistUrlKey);
     if (originalPlaylist.empty() != storedUrl.empty()) {
-        // The manifest and its URL are written one after the other; a kill between the two leaves
-        // one without the other, which must neither be used nor be paired with a later manifest.
-        YV_LOG_WARN(this, "Discarding a manifest record without its %s", storedUrl.empty() ? "URL" : "text");
-        repository->removeUserValue(PlaylistKey);
-        repository->removeUserValue(PlaylistUrlKey);
+        // The manifest and its URL are written one after the other, so a kill between the two
+        // leaves one without the other; neither is used, and the next choice of a track replaces it.
+        YV_LOG_WARN(this, "Ignoring a stored manifest record without its %s", storedUrl.empty() ? "URL" : "text");
         originalPlaylist.clear();
         storedUrl.clear();
     }
@@ -101,8 +99,11 @@ std::vector<MediaTrack::Ptr> MediaDownloader::getScheduledTracks() {
 void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
     if (!playlist) YV_THROW_LOGGED(nullptr, "You must fetch playlist first ...");
     validateTrack(track);
-    if (repository->getUserValue(PlaylistKey).empty()) {
+    if (!hasCachedData()) {
         YV_LOG_DEBUG(nullptr, "Saving playlist in db = %s", originalPlaylist.c_str());
+        // Half a record, left by a kill between its two writes, must not pair with this manifest.
+        repository->removeUserValue(PlaylistKey);
+        repository->removeUserValue(PlaylistUrlKey);
         repository->saveUserValue(PlaylistKey, originalPlaylist);
         repository->saveUserValue(PlaylistUrlKey, playlistUrl->str());
     }
@@ -144,7 +145,7 @@ bool MediaDownloader::isDownloadFinished() {
 }
 
 bool MediaDownloader::hasCachedData() {
-    return !repository->getUserValue(PlaylistUrlKey).empty();
+    return !repository->getUserValue(PlaylistKey).empty() && !repository->getUserValue(PlaylistUrlKey).empty();
 }
 
 float MediaDownloader::getProgress() {

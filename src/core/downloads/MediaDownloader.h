@@ -9,7 +9,8 @@
 /// do: stop(), start(), choose a track, fetch the manifest again after a failure, or release the
 /// downloader; no event follows a release. Everything it must remember is in the file, so a
 /// downloader built later over the same file resumes, and a kill at any moment leaves a file from
-/// which a new downloader either resumes or starts without a manifest.
+/// which a new downloader either resumes or starts without a manifest. Only choosing a track writes
+/// the file, so a downloader that is only read (the offline server's) never changes it.
 
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ public:
     void stop();
     bool isStarted() const;
     bool isDownloadFinished();
+    /// Whether the file holds a manifest together with its URL.
     bool hasCachedData();
     float getProgress();
     int getTotalChunksCount();
