@@ -1,0 +1,191 @@
+#include "core/downloads/DashIOProvider.h"
+
+#include <exception>
+
+#include "core/Log.h"
+#include "core/downloads/UrlReference.h"
+#include "core/media/playlist/SideloadTrack.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "core/utils/Url.h"
+
+namespace yv::core::downloads {
+
+using media::playlist::MediaTrack;
+using media::playlist::MediaTrackType;
+using media::playlist::SideloadTrack;
+using media::playlist::dash::DashMediaPlaylist;
+using media::playlist::dash::DashParser;
+using media::playlist::dash::DashPeriodElement;
+using utils::Url;
+
+namespace {
+
+const char* const ManifestName = "master.mpd";
+
+bool isAbsolute(const std::string& reference) {
+    const auto parts = UrlReference::split(reference);
+    return parts.hasScheme || parts.hasAuthority;
+}
+
+/// The path of an absolute URL up to and including its last "/".
+std::string directoryTarget(const std::string& absolute) {
+    const auto path = UrlReference::split(absolute).path;
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "/" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+DashIOProvider::DashIOProvider(MediaDownloader::Ptr mediaDownloader) : downloader(std::move(mediaDownloader)) {}
+
+std::shared_ptr<DashIOProvider> DashIOProvider::create(MediaDownloader::Ptr downloader) {
+    return std::make_shared<DashIOProvider>(std::move(downloader));
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::getData(std::string uri, network::HttpHeaderRange) {
+    if (uri.find(ManifestName) == std::string::npos) return getChunk(uri);
+    // A stored item whose path happens to hold the manifest's name is still served as that item.
+    std::string key;
+    if (auto stored = findStored(uri, key)) return stored;
+    return getManifest();
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
+    YV_LOG_DEBUG(nullptr, "Master playlist requested");
+    const auto playlist = std::dynamic_pointer_cast<DashMediaPlaylist>(downloader->getPlaylist());
+    const auto manifestUrl = downloader->getPlaylistUrl();
+    if (!playlist || !manifestUrl) return nullptr;
+    auto copy = std::make_shared<DashMediaPlaylist>(DashParser().createXml(playlist->getModel()));
+    const auto base = manifestUrl->str();
+    for (const auto& period : copy->getModel()->getPeriods()) localiseUrls(period, base);
+    addSideloadTracks(copy);
+    removeNotDownloadedTracks(copy);
+    const auto text = DashParser().createXml(copy->getModel());
+    YV_LOG_DEBUG(nullptr, "Returning Manifest =  %s", text.c_str());
+    return std::make_shared<std::vector<char>>(text.begin(), text.end());
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::getChunk(const std::string& uri) {
+    std::string key = uri;
+    auto data = findStored(uri, key);
+    if (!data || data->empty()) {
+        YV_LOG_WARN(this, "Returning null or empty binary data for url %s", key.c_str());
+    }
+    return data;
+}
+
+void DashIOProvider::removeNotDownloadedTracks(std::shared_ptr<DashMediaPlaylist> playlist) {
+    auto scheduled = downloader->getScheduledTracks();
+    for (const auto& period : playlist->getModel()->getPeriods()) {
+        auto& sets = period->getAdaptationSets();
+        for (size_t i = 0; i < sets.size();) {
+            auto& representations = sets[i]->getRepresentations();
+            for (size_t j = 0; j < representations.size();) {
+                if (isTrackDownloaded(scheduled, representations[j]->getIdentifier())) {
+                    ++j;
+                } else {
+                    representations.erase(representations.begin() + static_cast<std::ptrdiff_t>(j));
+                }
+            }
+            if (representations.empty()) {
+                sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+bool DashIOProvider::isTrackDownloaded(std::vector<MediaTrack::Ptr>& tracks, std::string id) {
+    for (const auto& track : tracks) {
+        if (track->getId() == id) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string& uri, std::string& key) {
+    const auto manifestUrl = downloader->getPlaylistUrl();
+    if (!manifestUrl || uri.empty() || uri[0] != '/') return nullptr;
+    std::string target;
+    try {
+        const Url requested(UrlReference::origin(manifestUrl->str()) + uri);
+        key = requested.str();
+        target = requested.request_target();
+    } catch (const std::exception& e) {
+        YV_LOG_DEBUG(this, "Request for %s is no URL path: %s", uri.c_str(), e.what());
+        return nullptr;
+    }
+    YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
+    if (auto data = downloader->readChunk(key)) return data;
+    if (const auto* other = keyOfTarget(target)) return downloader->readChunk(*other);
+    return nullptr;
+}
+
+void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {
+    // The player resolves the served copy against the local server. Rooting each Period where it
+    // lies at the origin keeps every relative reference resolving to the same path there, and an
+    // absolute reference keeps only its path, so that none leads the player back to the network.
+    const auto base =
+        period->getBaseUrl().empty() ? manifestUrl : UrlReference::resolve(manifestUrl, period->getBaseUrl());
+    period->setBaseUrl(directoryTarget(base));
+    for (const auto& set : period->getAdaptationSets()) {
+        for (const auto& representation : set->getRepresentations()) {
+            if (isAbsolute(representation->getBaseUrl())) {
+                representation->setBaseUrl(UrlReference::requestTarget(representation->getBaseUrl()));
+            }
+        }
+        const auto segmentTemplate = set->getSegmentTemplate();
+        if (!segmentTemplate) continue;
+        if (isAbsolute(segmentTemplate->getMediaTemplate())) {
+            segmentTemplate->setMediaTemplate(UrlReference::requestTarget(segmentTemplate->getMediaTemplate()));
+        }
+        if (isAbsolute(segmentTemplate->getInitializationTemplate())) {
+            segmentTemplate->setInitializationTemplate(
+                UrlReference::requestTarget(segmentTemplate->getInitializationTemplate()));
+        }
+    }
+}
+
+void DashIOProvider::addSideloadTracks(std::shared_ptr<DashMediaPlaylist> copy) {
+    for (const auto& track : downloader->getScheduledTracks()) {
+        if (!std::dynamic_pointer_cast<SideloadTrack>(track)) continue;
+        if (track->getType() != MediaTrackType::Subtitle) {
+            YV_LOG_WARN(this, "Leaving side-loaded track %s out of the manifest: only subtitles are served",
+                        track->getId().c_str());
+            continue;
+        }
+        auto& periods = copy->getModel()->getPeriods();
+        if (periods.empty()) {
+            YV_LOG_WARN(this, "Leaving side-loaded track %s out of a manifest without a Period",
+                        track->getId().c_str());
+            continue;
+        }
+        copy->addTrack(track);
+        const auto key = downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str();
+        for (const auto& representation : periods.front()->getAdaptationSets().back()->getRepresentations()) {
+            representation->setBaseUrl(UrlReference::requestTarget(key));
+        }
+    }
+}
+
+const std::string* DashIOProvider::keyOfTarget(const std::string& target) {
+    if (!keysIndexed) {
+        for (const auto& track : downloader->getScheduledTracks()) {
+            std::vector<std::string> texts{track->getUrl()};
+            for (const auto& chunk : track->getChunks()) texts.push_back(chunk->getUrl());
+            for (const auto& text : texts) {
+                try {
+                    const auto key = downloader->composeFullOriginalUrlIfNeeded(text)->str();
+                    keysByTarget.emplace(Url(key).request_target(), key);
+                } catch (const std::exception&) {
+                    // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
+                }
+            }
+        }
+        keysIndexed = true;
+    }
+    const auto found = keysByTarget.find(target);
+    return found == keysByTarget.end() ? nullptr : &found->second;
+}
+
+}  // namespace yv::core::downloads

@@ -1,0 +1,51 @@
+#pragma once
+
+/// Answers the local HTTP server's requests for a finished download: "master.mpd" gets the stored
+/// manifest reduced to the downloaded tracks, with side-loaded subtitles added and every URL made a
+/// path on the local server; any other path gets the stored bytes of the item that the player
+/// derived that path from.
+///
+/// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
+/// is touched by no other thread while the server runs. Runs on the server's thread, one request at
+/// a time, so it takes no lock. A request that nothing matches gets a null answer and a warning.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/downloads/MediaDownloader.h"
+#include "core/media/playlist/MediaTrack.h"
+#include "core/media/playlist/dash/DashMediaPlaylist.h"
+#include "core/media/playlist/dash/DashPeriodElement.h"
+#include "core/network/localserver/HttpHeaderRange.h"
+#include "core/network/localserver/IOProvider.h"
+
+namespace yv::core::downloads {
+
+class DashIOProvider final : public network::IOProvider {
+public:
+    explicit DashIOProvider(MediaDownloader::Ptr downloader);
+
+    static std::shared_ptr<DashIOProvider> create(MediaDownloader::Ptr downloader);
+
+    std::shared_ptr<std::vector<char>> getData(std::string uri, network::HttpHeaderRange range) override;
+    std::shared_ptr<std::vector<char>> getManifest();
+    std::shared_ptr<std::vector<char>> getChunk(const std::string& uri);
+    void removeNotDownloadedTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> playlist);
+    bool isTrackDownloaded(std::vector<media::playlist::MediaTrack::Ptr>& tracks, std::string id);
+
+private:
+    /// The stored bytes for a request URI, or null; key receives the URL that was looked up first.
+    std::shared_ptr<std::vector<char>> findStored(const std::string& uri, std::string& key);
+    void localiseUrls(media::playlist::dash::DashPeriodElement::Ptr period, const std::string& manifestUrl);
+    void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
+    const std::string* keyOfTarget(const std::string& target);
+
+    MediaDownloader::Ptr downloader;
+    /// The stored keys by the request target that the served manifest gives each; filled on first use.
+    std::unordered_map<std::string, std::string> keysByTarget;
+    bool keysIndexed = false;
+};
+
+}  // namespace yv::core::downloads

@@ -1,0 +1,296 @@
+#include "core/downloads/MediaDownloader.h"
+
+#include <exception>
+#include <unordered_set>
+
+#include "core/Log.h"
+#include "core/YVException.h"
+#include "core/downloads/UrlReference.h"
+#include "core/media/playlist/MediaPlaylistAdapter.h"
+#include "core/media/playlist/SideloadTrack.h"
+
+namespace yv::core::downloads {
+
+using media::playlist::MediaChunk;
+using media::playlist::MediaPlaylist;
+using media::playlist::MediaPlaylistAdapter;
+using media::playlist::MediaTrack;
+using media::playlist::MediaTrackType;
+using media::playlist::SideloadTrack;
+using utils::Url;
+
+namespace {
+
+const char* const PlaylistKey = "playlist";
+const char* const PlaylistUrlKey = "playlistUrl";
+constexpr int ParseErrorCode = 302;
+
+/// Keys of the "user" group that the downloader keeps for itself or that name a row's id.
+bool isReservedKey(const std::string& key) {
+    return key == "id" || key == PlaylistKey || key == PlaylistUrlKey;
+}
+
+}  // namespace
+
+MediaDownloader::MediaDownloader(const std::string& databasePath) : path(databasePath) {
+    downloadQueue = std::make_shared<FileDownloadQueue>(path, ParallelFetches);
+    repository = downloadQueue->getDownloadRepository();
+    originalPlaylist = repository->getUserValue(PlaylistKey);
+    auto storedUrl = repository->getUserValue(PlaylistUrlKey);
+    if (originalPlaylist.empty() != storedUrl.empty()) {
+        // The manifest and its URL are written one after the other, so a kill between the two
+        // leaves one without the other; neither is used, and the next choice of a track replaces it.
+        YV_LOG_WARN(this, "Ignoring a stored manifest record without its %s", storedUrl.empty() ? "URL" : "text");
+        originalPlaylist.clear();
+        storedUrl.clear();
+    }
+    createPlaylist();
+    downloadQueue->itemDownloadedEvent += [this](FileDownloadQueue*, std::string) { handleItemDownloaded(); };
+    downloadQueue->queueFailedEvent += [this](FileDownloadQueue*, Error::Ptr error) { handleQueueFailed(error); };
+    if (!storedUrl.empty()) playlistUrl = std::make_shared<Url>(storedUrl);
+}
+
+MediaDownloader::~MediaDownloader() {
+    YV_LOG_DEBUG(this, "MediaDownloader destructor");
+    // The queue may outlive this object for the rest of an event that it is raising.
+    downloadQueue->itemDownloadedEvent.clear();
+    downloadQueue->queueFailedEvent.clear();
+    if (playlistFetcher) {
+        playlistFetcher->fetchFinishedEvent.clear();
+        playlistFetcher->fetchFailedEvent.clear();
+    }
+}
+
+MediaDownloader::Ptr MediaDownloader::create(const std::string& path) {
+    return std::make_shared<MediaDownloader>(path);
+}
+
+void MediaDownloader::downloadPlaylist(Url::Ptr url) {
+    if (playlist) YV_THROW_LOGGED(nullptr, "Playlist was already downloaded");
+    dropPlaylistFetcher();
+    YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->str().c_str());
+    playlistUrl = url;
+    playlistFetcher = std::make_shared<FileFetcher>(url);
+    playlistFetcher->fetchFinishedEvent += [this](FileFetcher* fetcher) { handlePlaylistFetched(fetcher); };
+    playlistFetcher->fetchFailedEvent += [this](FileFetcher*, Error::Ptr error) { handlePlaylistFetchFailed(error); };
+    playlistFetcher->fetch();
+}
+
+MediaPlaylist::Ptr MediaDownloader::getPlaylist() const {
+    return playlist;
+}
+
+Url::Ptr MediaDownloader::getPlaylistUrl() const {
+    return playlistUrl;
+}
+
+std::vector<MediaTrack::Ptr> MediaDownloader::getScheduledTracks() {
+    std::vector<MediaTrack::Ptr> scheduled;
+    if (!playlist) return scheduled;
+    for (const auto& track : playlist->getTracks()) {
+        if (isScheduled(track)) scheduled.push_back(track);
+    }
+    for (const auto& track : repository->getSideloadTracks()) {
+        if (isScheduled(track)) scheduled.push_back(track);
+    }
+    return scheduled;
+}
+
+void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
+    if (!playlist) YV_THROW_LOGGED(nullptr, "You must fetch playlist first ...");
+    validateTrack(track);
+    if (!hasCachedData()) {
+        YV_LOG_DEBUG(nullptr, "Saving playlist in db = %s", originalPlaylist.c_str());
+        // Half a record, left by a kill between its two writes, must not pair with this manifest.
+        repository->removeUserValue(PlaylistKey);
+        repository->removeUserValue(PlaylistUrlKey);
+        repository->saveUserValue(PlaylistKey, originalPlaylist);
+        repository->saveUserValue(PlaylistUrlKey, playlistUrl->str());
+    }
+    const auto id = track->getId();
+    YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
+    if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
+    totalCount = -1;
+    scheduleTrack(track);
+    // Every track with this id now counts as chosen, so every one of them is fetched.
+    for (const auto& other : tracksWithId(id)) {
+        if (other != track) scheduleTrack(other);
+    }
+    handleSideloadTrack(track);
+    totalCount = -1;
+}
+
+void MediaDownloader::start() {
+    if (isStarted()) YV_THROW_LOGGED(nullptr, "Download is already started!");
+    if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not present!");
+    const auto tracks = getScheduledTracks();
+    YV_LOG_DEBUG(this, "Starting media downloader, downloading %d tracks", static_cast<int>(tracks.size()));
+    for (const auto& track : tracks) {
+        YV_LOG_DEBUG(this, "Track type %d url = %s", static_cast<int>(track->getType()), track->getUrl().c_str());
+        downloadTrack(track);
+    }
+}
+
+void MediaDownloader::stop() {
+    if (!isStarted()) YV_THROW_LOGGED(nullptr, "Download isn't started!");
+    downloadQueue->stop();
+}
+
+bool MediaDownloader::isStarted() const {
+    return downloadQueue->isStarted();
+}
+
+bool MediaDownloader::isDownloadFinished() {
+    return playlist && downloadQueue->isEmpty() && getTotalChunksCount() == getDownloadedChunksCount();
+}
+
+bool MediaDownloader::hasCachedData() {
+    return !repository->getUserValue(PlaylistKey).empty() && !repository->getUserValue(PlaylistUrlKey).empty();
+}
+
+float MediaDownloader::getProgress() {
+    const int total = getTotalChunksCount();
+    if (total == 0) return 0.0f;
+    return static_cast<float>(getDownloadedChunksCount()) / static_cast<float>(total);
+}
+
+int MediaDownloader::getTotalChunksCount() {
+    if (!playlist) return 0;
+    if (totalCount >= 0) return totalCount;
+    // One URL named twice is fetched and stored once, so it counts once.
+    std::unordered_set<std::string> keys;
+    for (const auto& track : getScheduledTracks()) {
+        if (!track->getUrl().empty()) keys.insert(countingKey(track->getUrl()));
+        for (const auto& chunk : track->getChunks()) {
+            if (!chunk->getUrl().empty()) keys.insert(countingKey(chunk->getUrl()));
+        }
+    }
+    totalCount = static_cast<int>(keys.size());
+    return totalCount;
+}
+
+int MediaDownloader::getDownloadedChunksCount() {
+    return static_cast<int>(repository->getItemCount());
+}
+
+int MediaDownloader::getScheduledChunksCount() {
+    return getTotalChunksCount() - getDownloadedChunksCount();
+}
+
+std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(const std::string& url) {
+    return repository->readItem(url);
+}
+
+std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(MediaChunk::Ptr chunk) {
+    if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not found!");
+    return repository->readItem(composeFullOriginalUrlIfNeeded(chunk->getUrl())->str());
+}
+
+Url::Ptr MediaDownloader::composeFullOriginalUrlIfNeeded(const std::string& text) const {
+    if (!playlistUrl) return std::make_shared<Url>(text);
+    return std::make_shared<Url>(UrlReference::resolve(playlistUrl->str(), text));
+}
+
+void MediaDownloader::createPlaylist() {
+    if (originalPlaylist.empty()) {
+        YV_LOG_WARN(this, "Empty Original playlist ");
+        return;
+    }
+    playlist = MediaPlaylistAdapter().adapt(originalPlaylist);
+}
+
+void MediaDownloader::validateTrack(const MediaTrack::Ptr& track) {
+    if (isReservedKey(track->getId())) YV_THROW_LOGGED(nullptr, "Track id is reserved: " + track->getId());
+    const auto type = track->getType();
+    if (type == MediaTrackType::None) YV_THROW_LOGGED(nullptr, "Track missing required attribute, 'type' ");
+    if (track->getUrl().empty()) YV_THROW_LOGGED(nullptr, "Track missing required attribute, 'url' ");
+    if ((type == MediaTrackType::Audio || type == MediaTrackType::Video) && track->getBitrate() == 0) {
+        YV_THROW_LOGGED(nullptr, "Track missing required attribute 'bitrate' ");
+    }
+    if (type == MediaTrackType::Subtitle && track->getName().empty()) {
+        YV_LOG_WARN(nullptr, "Subtitle track doesn't have 'name' specified ");
+    }
+}
+
+void MediaDownloader::handleSideloadTrack(const MediaTrack::Ptr& track) {
+    if (!std::dynamic_pointer_cast<SideloadTrack>(track)) return;
+    YV_LOG_DEBUG(nullptr, "Passed in object of type SideloadTrack with url %s", track->getUrl().c_str());
+    repository->saveSideloadTrack(track);
+}
+
+void MediaDownloader::scheduleTrack(const MediaTrack::Ptr& track) {
+    if (!track->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(track->getUrl()));
+    for (const auto& chunk : track->getChunks()) {
+        if (!chunk->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(chunk->getUrl()));
+    }
+}
+
+std::vector<MediaTrack::Ptr> MediaDownloader::tracksWithId(const std::string& id) {
+    std::vector<MediaTrack::Ptr> found;
+    for (const auto& track : playlist->getTracks()) {
+        if (track->getId() == id) found.push_back(track);
+    }
+    for (const auto& track : repository->getSideloadTracks()) {
+        if (track->getId() == id) found.push_back(track);
+    }
+    return found;
+}
+
+bool MediaDownloader::isScheduled(const MediaTrack::Ptr& track) {
+    const auto& id = track->getId();
+    return !isReservedKey(id) && !repository->getUserValue(id).empty();
+}
+
+std::string MediaDownloader::countingKey(const std::string& text) const {
+    try {
+        return composeFullOriginalUrlIfNeeded(text)->str();
+    } catch (const std::exception&) {
+        return text;
+    }
+}
+
+void MediaDownloader::handlePlaylistFetched(FileFetcher* fetcher) {
+    const std::weak_ptr<char> alive = lifetime;
+    try {
+        std::string text(fetcher->getBuffer()->begin(), fetcher->getBuffer()->end());
+        auto adopted = MediaPlaylistAdapter().adapt(text);
+        originalPlaylist = text;
+        playlist = adopted;
+        playlistUrl = fetcher->getUrl();
+        totalCount = -1;
+        playlistRetrievedEvent(this);
+    } catch (const std::exception& e) {
+        if (alive.expired()) return;
+        YV_LOG_ERROR(nullptr, "Exception : %s", e.what());
+        playlistRetrievalFailedEvent(this, Error::Builder(ParseErrorCode).setErrorDescription(e.what()).build());
+    }
+}
+
+void MediaDownloader::handlePlaylistFetchFailed(Error::Ptr error) {
+    YV_LOG_DEBUG(nullptr, "Playlist retrieval failed");
+    playlistRetrievalFailedEvent(this, error);
+}
+
+void MediaDownloader::handleItemDownloaded() {
+    const std::weak_ptr<char> alive = lifetime;
+    const bool finished = isDownloadFinished();
+    downloadProgressEvent(this, getDownloadedChunksCount(), getTotalChunksCount());
+    if (alive.expired()) return;
+    // A subscriber may have chosen another track meanwhile.
+    if (finished && isDownloadFinished()) downloadFinishedEvent(this);
+}
+
+void MediaDownloader::handleQueueFailed(Error::Ptr error) {
+    downloadQueue->stop();
+    downloadFailedEvent(this, error);
+}
+
+void MediaDownloader::dropPlaylistFetcher() {
+    if (!playlistFetcher) return;
+    playlistFetcher->fetchFinishedEvent.clear();
+    playlistFetcher->fetchFailedEvent.clear();
+    playlistFetcher->abort();
+    playlistFetcher.reset();
+}
+
+}  // namespace yv::core::downloads
