@@ -126,10 +126,10 @@ public class DataSourceNativesTest {
     public void refusesRowsItCannotStore() {
         assertRaises("Values collection is not specified", () -> store.persist("people", row("id", "1")));
         assertRaises("null", () -> store.persist("people", null));
-        HashMap raw = new HashMap();
+        HashMap<String, Object> raw = new HashMap<>();
         raw.put("count", 3);
         @SuppressWarnings("unchecked")
-        HashMap<String, String> notText = raw;
+        HashMap<String, String> notText = (HashMap<String, String>) (HashMap<String, ?>) raw;
         assertRaises("not a String", () -> store.persist("people", notText));
         assertTrue(store.get("people", null).isEmpty());
     }
