@@ -13,6 +13,7 @@
 #include "JNINativeErrorFactory.h"
 #include "JNIPendingException.h"
 #include "JNIStringUtils.h"
+#include "jni_container.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/YVException.h"
