@@ -8,7 +8,7 @@ foreach(sanitizer address thread)
             set(options "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
         else()
             set(runtime libtsan.so)
-            set(options "TSAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:report_signal_unsafe=0")
+            set(options "TSAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:report_signal_unsafe=0:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan-jvm.supp")
         endif()
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
             OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
