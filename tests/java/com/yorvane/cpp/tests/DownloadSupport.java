@@ -13,7 +13,8 @@ import java.net.URI;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
-import java.util.Arrays;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 
 /** The presentation that the download tests fetch, and a plain HTTP/1.0 client for the local server. */
 final class DownloadSupport {
@@ -34,22 +35,31 @@ final class DownloadSupport {
         return downloader;
     }
 
-    /** The body of a GET that must answer 200. */
+    /** The body of a GET that must answer 200; the server may keep the connection open. */
     static byte[] get(String url) throws IOException {
         URI uri = URI.create(url);
         try (Socket socket = new Socket(uri.getHost(), uri.getPort())) {
+            socket.setSoTimeout((int) TestSupport.DEADLINE_MS);
             OutputStream out = socket.getOutputStream();
             out.write(("GET " + uri.getRawPath() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").getBytes(StandardCharsets.US_ASCII));
             out.flush();
-            ByteArrayOutputStream reply = new ByteArrayOutputStream();
             InputStream in = socket.getInputStream();
-            byte[] buffer = new byte[8192];
-            for (int n; (n = in.read(buffer)) > 0; ) reply.write(buffer, 0, n);
-            byte[] all = reply.toByteArray();
-            String text = new String(all, StandardCharsets.ISO_8859_1);
-            int bodyAt = text.indexOf("\r\n\r\n");
+            ByteArrayOutputStream head = new ByteArrayOutputStream();
+            while (!head.toString(StandardCharsets.ISO_8859_1).endsWith("\r\n\r\n")) {
+                int b = in.read();
+                if (b < 0) throw new IOException("the reply ended in its head: " + head);
+                head.write(b);
+            }
+            String text = head.toString(StandardCharsets.ISO_8859_1);
             assertEquals(url + " answered " + text, "200", text.split(" ", 3)[1]);
-            return Arrays.copyOfRange(all, bodyAt + 4, all.length);
+            Matcher length = Pattern.compile("(?im)^Content-Length: *(\\d+)").matcher(text);
+            if (!length.find()) throw new IOException("no Content-Length in " + text);
+            byte[] body = new byte[Integer.parseInt(length.group(1))];
+            for (int at = 0, n; at < body.length; at += n) {
+                n = in.read(body, at, body.length - at);
+                if (n < 0) throw new IOException("the body ended early");
+            }
+            return body;
         }
     }
 }

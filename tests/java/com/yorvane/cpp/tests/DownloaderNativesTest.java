@@ -98,12 +98,14 @@ public class DownloaderNativesTest {
 
             downloader.downloadTrack("v1");
             downloader.downloadTrack("a1");
+            // Choosing a track starts the download.
             downloader.downloadSideloadTrack(
                     MediaDownloader.TYPE_SUBTITLES, "subs-en", origin.url("/content/subs/en.vtt"), "English", "en");
+            assertTrue(downloader.isDownloading());
+            assertRaises("Download is already started!", downloader::start);
             assertEquals(Arrays.asList("v1", "a1", "subs-en"), ids(downloader.getCachedTracks()));
             assertEquals(track("subs-en", "subtitles", "English", "en", "0"), downloader.getCachedTracks().get(2));
 
-            downloader.start();
             TestSupport.pumpUntil("the download", () -> listener.saw("finished") || listener.saw("failed"));
             assertWholeProgress(listener.calls);
             assertTrue(downloader.isDownloadComplete());
@@ -118,9 +120,11 @@ public class DownloaderNativesTest {
             String master = new String(DownloadSupport.get(url), StandardCharsets.UTF_8);
             assertTrue(master, master.contains("\"v1\""));
             assertFalse(master, master.contains("v2"));
-            String chunk = "video/v1/seg-2000.m4s";
-            assertArrayEquals(
-                    TestOrigin.bodyOf("/content/" + chunk), DownloadSupport.get(url.replace("master.mpd", chunk)));
+            // The player follows the rewritten manifest, which names the stored files by their paths.
+            String local = url.substring(0, url.length() - "/master.mpd".length());
+            for (String file : new String[] {"/content/video/v1/seg-2000.m4s", "/content/subs/en.vtt"}) {
+                assertArrayEquals(file, TestOrigin.bodyOf(file), DownloadSupport.get(local + file));
+            }
             // Closed while it runs: the server is stopped first.
         }
     }
@@ -131,17 +135,14 @@ public class DownloaderNativesTest {
         RecordingListener listener = new RecordingListener();
         MediaDownloader downloader = DownloadSupport.retrieved(path, manifestUrl, listener);
         downloader.downloadTrack("v1");
-        downloader.start();
-        TestSupport.pumpUntil("all but the held item", () -> origin.requestsOf("/content/video/v1/seg-4000") > 0
-                && listener.count("progress") > 0
-                && listener.calls.get(listener.calls.size() - 1).matches("progress (\\d+)/(\\d+)")
-                && progressLeft(listener) == 1);
+        TestSupport.pumpUntil("all but the held item", () -> origin.requestsOf("/content/video/v1/seg-4000.m4s") > 0
+                && listener.count("progress") > 0 && progressLeft(listener) == 1);
         downloader.close();
         origin.releaseHeld();
 
         TestSupport.ChildResult child = TestSupport.runChildVm(ResumeDownloadMain.class, path, manifestUrl);
         assertEquals(child.output, 0, child.exitCode);
-        String total = listener.calls.get(0).split("/")[1];
+        String total = listener.calls.get(listener.calls.size() - 1).split("/")[1];
         assertTrue(child.output, child.output.contains("cached " + manifestUrl + " [v1]"));
         assertTrue(child.output, child.output.contains("progress " + total + "/" + total + "\nfinished\n"));
         assertFalse(child.output, child.output.contains("progress 1/"));
@@ -208,7 +209,6 @@ public class DownloaderNativesTest {
         RecordingListener listener = new RecordingListener();
         try (MediaDownloader downloader = DownloadSupport.retrieved(path, manifestUrl, listener)) {
             downloader.downloadTrack("v1");
-            downloader.start();
             TestSupport.pumpUntil("the failure", () -> listener.saw("failed"));
             CPPNativeNetworkError error = (CPPNativeNetworkError) listener.errors.get(0);
             assertEquals(500, error.getHttpStatusCode());
@@ -272,9 +272,15 @@ public class DownloaderNativesTest {
             RecordingListener listener = new RecordingListener() {
                 @Override
                 void after(String call) {
-                    downloader[0].getProgress();
-                    downloader[0].getTracks();
-                    if (call.startsWith(closingCall)) downloader[0].close();
+                    MediaDownloader self = downloader[0];
+                    self.getProgress();
+                    self.getTracks();
+                    self.getCachedTracks();
+                    self.getRemoteUrl();
+                    self.isDownloading();
+                    self.isDownloadComplete();
+                    self.hasCachedData();
+                    if (call.startsWith(closingCall)) self.close();
                 }
             };
             String url = closingCall.equals("retrieval failed") ? origin.url("/missing.mpd") : manifestUrl;
@@ -285,9 +291,8 @@ public class DownloaderNativesTest {
             downloader[0].setListener(listener);
             downloader[0].downloadPlaylist(url);
             TestSupport.pumpUntil("the manifest", () -> !listener.calls.isEmpty());
-            if (!closingCall.contains("retrieve")) {
+            if (!closingCall.startsWith("retriev")) {
                 downloader[0].downloadTrack("v1");
-                downloader[0].start();
                 TestSupport.pumpUntil(closingCall, () -> listener.calls.stream().anyMatch(c -> c.startsWith(closingCall)));
             }
             int seen = listener.calls.size();
@@ -295,7 +300,6 @@ public class DownloaderNativesTest {
             RecordingListener other = new RecordingListener();
             try (MediaDownloader second = DownloadSupport.retrieved(folder.newFile().getPath(), manifestUrl, other)) {
                 second.downloadTrack("a1");
-                second.start();
                 TestSupport.pumpUntil("another download", () -> other.saw("finished"));
             }
             assertEquals(closingCall, seen, listener.calls.size());
@@ -303,6 +307,70 @@ public class DownloaderNativesTest {
             assertRaises("closed", downloader[0]::getProgress);
             downloader[0].close();
         }
+    }
+
+    @Test
+    public void aCallbackMayStopAndRestartItsDownload() {
+        RecordingListener listener = new RecordingListener();
+        MediaDownloader[] downloader = new MediaDownloader[1];
+        RecordingListener restarting = new RecordingListener() {
+            @Override
+            void after(String call) {
+                if (call.startsWith("progress 1/")) {
+                    downloader[0].stop();
+                    assertFalse(downloader[0].isDownloading());
+                    downloader[0].start();
+                }
+            }
+        };
+        downloader[0] = DownloadSupport.retrieved(path, manifestUrl, listener);
+        downloader[0].setListener(restarting);
+        downloader[0].downloadTrack("v1");
+        TestSupport.pumpUntil("the download", () -> restarting.saw("finished") || restarting.saw("failed"));
+        assertWholeProgress(restarting.calls);
+        downloader[0].close();
+    }
+
+    @Test
+    public void theServerRefusesAnUnfinishedDownloadAndAClosedHandle() {
+        origin.hold("/content/video/");
+        RecordingListener listener = new RecordingListener();
+        try (MediaDownloader downloader = DownloadSupport.retrieved(path, manifestUrl, listener)) {
+            downloader.downloadTrack("v1");
+            assertFalse(downloader.isDownloadComplete());
+        }
+        String never = folder.getRoot().getPath() + "/never.db";
+        for (String file : new String[] {path, never}) {
+            LocalContentServer[] server = new LocalContentServer[1];
+            assertRaises("MediaDownloader is not at finished state", () -> server[0] = new LocalContentServer(file));
+            assertEquals(null, server[0]);
+        }
+
+        LocalContentServer closed = new LocalContentServer(finishedDownload());
+        closed.close();
+        closed.close();
+        assertRaises("LocalContentServer is closed", closed::start);
+        assertRaises("LocalContentServer is closed", closed::stop);
+        assertRaises("LocalContentServer is closed", closed::getLocalUrl);
+
+        try (LocalContentServer stopped = new LocalContentServer(finishedDownload())) {
+            assertTrue(stopped.getLocalUrl(), stopped.getLocalUrl().endsWith(":-1/master.mpd"));
+            stopped.start();
+            assertRaises("Failed to start server", stopped::start);
+            stopped.stop();
+            assertRaises("Failed to stop server", stopped::stop);
+        }
+    }
+
+    /** A finished download of the audio track alone, in a file of its own. */
+    private String finishedDownload() {
+        String file = folder.getRoot().getPath() + "/finished-" + System.nanoTime() + ".db";
+        RecordingListener listener = new RecordingListener();
+        try (MediaDownloader downloader = DownloadSupport.retrieved(file, manifestUrl, listener)) {
+            downloader.downloadTrack("a1");
+            TestSupport.pumpUntil("the audio track", () -> listener.saw("finished"));
+        }
+        return file;
     }
 
     @Test
@@ -316,7 +384,6 @@ public class DownloaderNativesTest {
         };
         try (MediaDownloader downloader = DownloadSupport.retrieved(path, manifestUrl, listener)) {
             downloader.downloadTrack("v1");
-            downloader.start();
             int caught = 0;
             long end = System.currentTimeMillis() + TestSupport.DEADLINE_MS;
             while (!listener.saw("finished") && System.currentTimeMillis() < end) {

@@ -12,7 +12,6 @@ public final class ExitMidDownloadMain {
         RecordingListener listener = new RecordingListener();
         MediaDownloader downloader = DownloadSupport.retrieved(args[0], args[1], listener);
         downloader.downloadTrack("v1");
-        downloader.start();
         for (int i = 0; i < 100; ++i) Vantrel.processMessages();
         System.out.println(downloader.isDownloading() ? "exiting with fetches in flight" : "nothing in flight");
         System.exit(3);

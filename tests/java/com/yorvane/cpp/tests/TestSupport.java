@@ -7,10 +7,9 @@ import android.content.Context;
 
 import com.yorvane.cpp.exposed.core.Vantrel;
 
-import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.IOException;
-import java.io.InputStream;
+import java.nio.file.Files;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -67,23 +66,23 @@ final class TestSupport {
         command.add(System.getProperty("java.class.path"));
         command.add(mainClass.getName());
         command.addAll(Arrays.asList(args));
-        Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
-        String output = readAll(process.getInputStream());
-        assertTrue("child VM did not end", process.waitFor(DEADLINE_MS, TimeUnit.MILLISECONDS));
-        assertNoJniReport(output);
-        return new ChildResult(process.exitValue(), output);
+        File log = File.createTempFile("child-vm", ".txt");
+        try {
+            Process process = new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(log).start();
+            boolean ended = process.waitFor(DEADLINE_MS, TimeUnit.MILLISECONDS);
+            if (!ended) process.destroyForcibly().waitFor();
+            String output = new String(Files.readAllBytes(log.toPath()), StandardCharsets.UTF_8);
+            assertTrue("child VM did not end: " + output, ended);
+            assertNoJniReport(output);
+            return new ChildResult(process.exitValue(), output);
+        } finally {
+            log.delete();
+        }
     }
 
     static void assertNoJniReport(String output) {
         for (String report : new String[] {"WARNING in native method", "FATAL ERROR in native method", "JNI local refs"}) {
             assertFalse("the checking VM reported: " + output, output.contains(report));
         }
-    }
-
-    private static String readAll(InputStream stream) throws IOException {
-        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-        byte[] buffer = new byte[8192];
-        for (int n; (n = stream.read(buffer)) > 0; ) bytes.write(buffer, 0, n);
-        return bytes.toString(StandardCharsets.UTF_8);
     }
 }
