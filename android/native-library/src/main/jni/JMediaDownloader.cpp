@@ -13,7 +13,6 @@
 #include "JNINativeErrorFactory.h"
 #include "JNIPendingException.h"
 #include "JNIStringUtils.h"
-#include "jni_container.h"
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/YVException.h"
@@ -23,6 +22,7 @@
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/utils/StringUtils.h"
 #include "core/utils/Url.h"
+#include "jni_container.h"
 
 using yv::core::YVException;
 using yv::core::downloads::MediaDownloader;
