@@ -81,7 +81,8 @@ final class TestSupport {
     }
 
     static void assertNoJniReport(String output) {
-        for (String report : new String[] {"WARNING in native method", "FATAL ERROR in native method", "JNI local refs"}) {
+        String[] reports = {"WARNING in native method", "FATAL ERROR in native method", "JNI local refs", "handler modified"};
+        for (String report : reports) {
             assertFalse("the checking VM reported: " + output, output.contains(report));
         }
     }
