@@ -239,7 +239,7 @@ public class DownloaderNativesTest {
                      downloader::isDownloading, () -> downloader.downloadTrack("v1")}) {
             assertRaises("MediaDownloader is closed", call);
         }
-        assertRaises("", () -> new MediaDownloader(folder.getRoot().getPath() + "/no/such/dir/x.db"));
+        assertRaises("unable to open", () -> new MediaDownloader(folder.getRoot().getPath() + "/no/such/dir/x.db"));
     }
 
     @Test
