@@ -9,6 +9,8 @@ namespace yv::test {
 
 namespace {
 
+JavaVM* vm = nullptr;
+
 JNIEnv* createVm() {
     static std::string classPath = std::string("-Djava.class.path=") + YV_SDK_JAR;
     std::vector<JavaVMOption> options(2);
@@ -19,7 +21,6 @@ JNIEnv* createVm() {
     args.nOptions = static_cast<jint>(options.size());
     args.options = options.data();
     args.ignoreUnrecognized = JNI_FALSE;
-    JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
     if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) std::abort();
     return env;
@@ -37,8 +38,17 @@ class LocalFrameListener : public ::testing::EmptyTestEventListener {
     }
 };
 
+// The VM ends before the program does, so that its periodic checks never meet the exit of the process.
+class VmEnvironment : public ::testing::Environment {
+    void TearDown() override {
+        if (vm) vm->DestroyJavaVM();
+        vm = nullptr;
+    }
+};
+
 const bool listenerInstalled = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new LocalFrameListener);
+    ::testing::AddGlobalTestEnvironment(new VmEnvironment);
     return true;
 }();
 
