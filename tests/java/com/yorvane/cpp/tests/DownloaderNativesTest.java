@@ -310,25 +310,28 @@ public class DownloaderNativesTest {
     }
 
     @Test
-    public void aCallbackMayStopAndRestartItsDownload() {
-        RecordingListener listener = new RecordingListener();
-        MediaDownloader[] downloader = new MediaDownloader[1];
-        RecordingListener restarting = new RecordingListener() {
+    public void aCallbackMayChooseTracksAndStopAndRestartItsDownload() {
+        MediaDownloader downloader = new MediaDownloader(path);
+        RecordingListener listener = new RecordingListener() {
             @Override
             void after(String call) {
-                if (call.startsWith("progress 1/")) {
-                    downloader[0].stop();
-                    assertFalse(downloader[0].isDownloading());
-                    downloader[0].start();
+                if (call.equals("retrieved")) {
+                    downloader.downloadTrack("v1");
+                    downloader.downloadSideloadTrack(
+                            MediaDownloader.TYPE_SUBTITLES, "subs", origin.url("/content/subs.vtt"), "", "");
+                } else if (call.startsWith("progress 1/")) {
+                    downloader.stop();
+                    assertFalse(downloader.isDownloading());
+                    downloader.start();
                 }
             }
         };
-        downloader[0] = DownloadSupport.retrieved(path, manifestUrl, listener);
-        downloader[0].setListener(restarting);
-        downloader[0].downloadTrack("v1");
-        TestSupport.pumpUntil("the download", () -> restarting.saw("finished") || restarting.saw("failed"));
-        assertWholeProgress(restarting.calls);
-        downloader[0].close();
+        downloader.setListener(listener);
+        downloader.downloadPlaylist(manifestUrl);
+        TestSupport.pumpUntil("the download", () -> listener.saw("finished") || listener.saw("failed"));
+        assertWholeProgress(listener.calls.subList(1, listener.calls.size()));
+        assertEquals(Arrays.asList("v1", "subs"), ids(downloader.getCachedTracks()));
+        downloader.close();
     }
 
     @Test
