@@ -18,6 +18,8 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
+import java.util.Set;
 
 import org.junit.After;
 import org.junit.Before;
@@ -131,6 +133,22 @@ public class DataSourceNativesTest {
         @SuppressWarnings("unchecked")
         HashMap<String, String> notText = (HashMap<String, String>) (HashMap<String, ?>) raw;
         assertRaises("not a String", () -> store.persist("people", notText));
+
+        IllegalStateException thrown = new IllegalStateException("from the map");
+        HashMap<String, String> failing = new HashMap<String, String>() {
+            private static final long serialVersionUID = 1L;
+
+            @Override
+            public Set<Map.Entry<String, String>> entrySet() {
+                throw thrown;
+            }
+        };
+        try {
+            store.persist("people", failing);
+            fail("no exception");
+        } catch (IllegalStateException expected) {
+            assertSame(thrown, expected);
+        }
         assertTrue(store.get("people", null).isEmpty());
     }
 
