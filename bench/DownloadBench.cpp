@@ -27,12 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include "BenchOrigin.h"
 #include "Figure.h"
+#include "HttpProbe.h"
 #include "core/Core.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
@@ -206,50 +203,6 @@ struct Served {
     bool complete = true;
 };
 
-/// One GET on a connection of its own; adds its body length and its time to the first byte.
-void fetchLocal(int port, const std::string& target, Served& served) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const auto start = Clock::now();
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket);
-        served.complete = false;
-        return;
-    }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
-    static std::vector<char> buffer(1 << 16);
-    std::string head;
-    long long body = 0;
-    long long length = -1;
-    bool first = true;
-    for (;;) {
-        const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), 0);
-        if (count <= 0) break;
-        if (first) {
-            served.firstByte.push_back(secondsSince(start));
-            first = false;
-        }
-        if (length < 0) {
-            head.append(buffer.data(), static_cast<size_t>(count));
-            const auto end = head.find("\r\n\r\n");
-            if (end == std::string::npos) continue;
-            const auto field = head.find("Content-Length: ");
-            length = field != std::string::npos && field < end ? std::atoll(head.c_str() + field + 16) : 0;
-            body = static_cast<long long>(head.size() - end - 4);
-        } else {
-            body += count;
-        }
-        if (body >= length) break;
-    }
-    ::close(socket);
-    if (length <= 0 || body != length) served.complete = false;
-    served.bytes += body;
-}
-
 /// Every item of a finished download, fetched one after the other from the local server.
 Served serveAll(const std::string& path, const std::string& folder, int count) {
     auto server = LocalContentServer::create(path);
@@ -258,7 +211,12 @@ Served serveAll(const std::string& path, const std::string& folder, int count) {
     const int port = std::atoi(local.c_str() + local.rfind(':') + 1);
     Served served;
     const auto start = Clock::now();
-    for (const auto& target : itemTargets(folder, count)) fetchLocal(port, target, served);
+    for (const auto& target : itemTargets(folder, count)) {
+        const auto fetched = yv::bench::probe(port, target);
+        served.complete &= fetched.complete;
+        served.bytes += fetched.bytes;
+        served.firstByte.push_back(fetched.firstByteSeconds);
+    }
     served.seconds = secondsSince(start);
     server->stop();
     return served;
@@ -288,7 +246,7 @@ int compareScale(const BenchOrigin& origin, const std::string& directory) {
         const std::string folder = BenchOrigin::folder(size, 0, counts[i]);
         const std::string path = directory + "/scale-" + std::to_string(counts[i]) + ".db";
         double best = 1e30;
-        for (int run = 0; run < (i == 0 ? 3 : 2); ++run) {
+        for (int run = 0; run < (i == 0 ? 3 : 1); ++run) {
             std::remove(path.c_str());
             std::remove((path + "-journal").c_str());
             const auto result = download(origin, folder, path);

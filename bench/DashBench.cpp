@@ -1,5 +1,6 @@
-// Measures what reading and expanding a manifest costs per chunk, and the memory that the
-// playlist of one repeated S holds. It prints and checks nothing.
+// Measures what reading and expanding a manifest costs per chunk at 100,000 chunks against 10,000, for
+// one repeated S and for one S per chunk, and the peak heap that reading 100,000 chunks from one
+// repeated S takes.
 
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "Figure.h"
 #include "core/Log.h"
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
 
@@ -86,18 +88,15 @@ std::pair<size_t, size_t> memoryOf(const std::string& text) {
 
 int main() {
     *_YVVantrelMacroLoggerLevel = yv::LogLevelError;
-    for (int chunks : {10000, 100000, 1000000}) {
-        const std::string repeated = repeatedS(chunks);
-        const std::string individual = oneSPerChunk(chunks);
-        const double repeatedCost = costPerChunk(repeated, chunks);
-        const double individualCost = costPerChunk(individual, chunks);
-        const auto [held, peak] = memoryOf(repeated);
-        const auto [individualHeld, individualPeak] = memoryOf(individual);
-        std::printf(
-            "%7d chunks: one repeated S %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB; "
-            "one S per chunk %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB (text %.1f MB)\n",
-            chunks, repeatedCost, held / 1e6, peak / 1e6, individualCost, individualHeld / 1e6, individualPeak / 1e6,
-            individual.size() / 1e6);
-    }
-    return 0;
+    using yv::bench::printFigure;
+    const int fewer = 10000;
+    const int more = 100000;
+    bool met = printFigure({"dash.perChunk.repeatedS.100000vs10000", costPerChunk(repeatedS(more), more),
+                            costPerChunk(repeatedS(fewer), fewer), "ns", 1.5});
+    met &= printFigure({"dash.perChunk.SperChunk.100000vs10000", costPerChunk(oneSPerChunk(more), more),
+                        costPerChunk(oneSPerChunk(fewer), fewer), "ns", 1.5});
+    const auto [held, peak] = memoryOf(repeatedS(more));
+    met &= printFigure({"dash.peakHeap.repeatedS.100000", peak / 1e6, 50, "MB", 1.0});
+    yv::bench::printInformation("dash.heldHeap.repeatedS.100000", held / 1e6, "MB");
+    return met ? 0 : 2;
 }
