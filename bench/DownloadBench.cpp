@@ -2,13 +2,14 @@
 //
 //   downloadBench curl      300 chunks of 250 kB, each answered after 20 ms, against curl -Z with five
 //                           parallel transfers into files (best of three runs on either side)
-//   downloadBench scale     the cost per chunk of 6,500 small chunks against 650, and then the local
-//                           server over both files: throughput and time to first byte of every chunk
+//   downloadBench scale     the cost per chunk of 6,500 chunks of 10 kB against 650 (best of two runs
+//                           each, answered at once), then the local server over both files: its
+//                           throughput and its time to first byte, every chunk fetched in turn
 //   downloadBench memory    1 GiB in 2 MiB chunks: the growth of the peak resident memory, and the
 //                           file's size against the payload
 //
-// The files lie in a new folder under YV_BENCH_DIR, or else under /tmp. The main queue is pumped as an application
-// would: every pending task, then a pause of 100 us.
+// The files lie in a new folder under YV_BENCH_DIR, or else under /tmp. The main queue is pumped as
+// an application would: every pending task, then a pause of 100 us.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -239,27 +240,29 @@ int compareWithCurl(const BenchOrigin& origin, const std::string& directory) {
 int compareScale(const BenchOrigin& origin, const std::string& directory) {
     const long size = 10000;
     bool met = true;
-    double perChunk[2] = {0, 0};
+    double best[2] = {1e30, 1e30};
     Served served[2];
     const int counts[2] = {650, 6500};
-    for (int i = 0; i < 2; ++i) {
-        const std::string folder = BenchOrigin::folder(size, 0, counts[i]);
-        const std::string path = directory + "/scale-" + std::to_string(counts[i]) + ".db";
-        double best = 1e30;
-        for (int run = 0; run < (i == 0 ? 3 : 1); ++run) {
+    const auto pathOf = [&directory](int count) { return directory + "/scale-" + std::to_string(count) + ".db"; };
+    // Alternated, so that a change in the machine's load meets both sizes alike.
+    for (int run = 0; run < 2; ++run) {
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = pathOf(counts[i]);
             std::remove(path.c_str());
             std::remove((path + "-journal").c_str());
-            const auto result = download(origin, folder, path);
+            const auto result = download(origin, BenchOrigin::folder(size, 0, counts[i]), path);
             if (!result.finished) return 1;
-            best = std::min(best, result.seconds);
+            best[i] = std::min(best[i], result.seconds);
         }
-        perChunk[i] = best / counts[i] * 1e3;
-        served[i] = serveAll(path, folder, counts[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        served[i] = serveAll(pathOf(counts[i]), BenchOrigin::folder(size, 0, counts[i]), counts[i]);
         if (!served[i].complete) {
             std::fprintf(stderr, "the local server left items of %d unanswered\n", counts[i]);
             return 1;
         }
     }
+    const double perChunk[2] = {best[0] / counts[0] * 1e3, best[1] / counts[1] * 1e3};
     met &= printFigure({"downloads.perChunk.6500vs650", perChunk[1], perChunk[0], "ms", 1.3});
     const double throughput[2] = {served[0].bytes / served[0].seconds / 1e6, served[1].bytes / served[1].seconds / 1e6};
     met &= printFigure({"localServer.throughput.6500vs650", throughput[1], throughput[0], "MB/s", 1 / 1.3, true});
