@@ -63,17 +63,24 @@ std::string oneSPerChunk(int chunks) {
     return manifest(timeline);
 }
 
-// The best of several runs, in nanoseconds per chunk.
+// Nanoseconds per chunk of one reading.
 double costPerChunk(const std::string& text, int chunks) {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        DashMediaPlaylist playlist(text);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (playlist.getTracks().at(0)->getChunks().size() != static_cast<size_t>(chunks)) std::abort();
-        best = std::min(best, std::chrono::duration<double, std::nano>(elapsed).count() / chunks);
+    const auto start = std::chrono::steady_clock::now();
+    DashMediaPlaylist playlist(text);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (playlist.getTracks().at(0)->getChunks().size() != static_cast<size_t>(chunks)) std::abort();
+    return std::chrono::duration<double, std::nano>(elapsed).count() / chunks;
+}
+
+// The best of several readings of either text, alternated, so that a change in the machine's state
+// meets both sizes alike.
+std::pair<double, double> bestCosts(const std::string& fewerText, int fewer, const std::string& moreText, int more) {
+    double best[2] = {1e300, 1e300};
+    for (int run = 0; run < 10; ++run) {
+        best[0] = std::min(best[0], costPerChunk(fewerText, fewer));
+        best[1] = std::min(best[1], costPerChunk(moreText, more));
     }
-    return best;
+    return {best[0], best[1]};
 }
 
 // The bytes that the playlist holds once built, and the most held while it was being built.
@@ -91,10 +98,10 @@ int main() {
     using yv::bench::printFigure;
     const int fewer = 10000;
     const int more = 100000;
-    bool met = printFigure({"dash.perChunk.repeatedS.100000vs10000", costPerChunk(repeatedS(more), more),
-                            costPerChunk(repeatedS(fewer), fewer), "ns", 1.5});
-    met &= printFigure({"dash.perChunk.SperChunk.100000vs10000", costPerChunk(oneSPerChunk(more), more),
-                        costPerChunk(oneSPerChunk(fewer), fewer), "ns", 1.5});
+    const auto [repeatedFewer, repeatedMore] = bestCosts(repeatedS(fewer), fewer, repeatedS(more), more);
+    bool met = printFigure({"dash.perChunk.repeatedS.100000vs10000", repeatedMore, repeatedFewer, "ns", 1.5});
+    const auto [individualFewer, individualMore] = bestCosts(oneSPerChunk(fewer), fewer, oneSPerChunk(more), more);
+    met &= printFigure({"dash.perChunk.SperChunk.100000vs10000", individualMore, individualFewer, "ns", 1.5});
     const auto [held, peak] = memoryOf(repeatedS(more));
     met &= printFigure({"dash.peakHeap.repeatedS.100000", peak / 1e6, 50, "MB", 1.0});
     yv::bench::printInformation("dash.heldHeap.repeatedS.100000", held / 1e6, "MB");
