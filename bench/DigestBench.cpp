@@ -1,4 +1,5 @@
-// Times the library's MD5, SHA-256 and SHA-512 over one file against md5sum, sha256sum and sha512sum.
+// Times the library's MD5, SHA-256 and SHA-512 over one file against md5sum, sha256sum and sha512sum,
+// each as a figure whose goal is at most 1.5 times the tool's time.
 //
 //   digestBench [FILE]
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Figure.h"
 #include "core/secure/MD5.h"
 #include "core/secure/SHA256.h"
 #include "core/secure/SHA512.h"
@@ -132,13 +134,14 @@ int main(int argc, char** argv) {
         {"SHA-512", "sha512sum", digestFile<SHA512>},
     };
 
-    std::printf("%-8s %10s %10s %8s\n", "digest", "ours (s)", "tool (s)", "ratio");
+    bool met = true;
     for (const auto& algorithm : algorithms) {
         const double ours = bestSeconds([&] { algorithm.digest(path); });
         const double tool = bestSeconds([&] { runTool(algorithm.tool, path); });
-        std::printf("%-8s %10.4f %10.4f %8.2f\n", algorithm.name, ours, tool, ours / tool);
+        met &= yv::bench::printFigure(
+            {std::string("digest.") + algorithm.name + ".64MiB.vs" + algorithm.tool, ours, tool, "s", 1.5});
     }
 
     if (ownFile) std::remove(path.c_str());
-    return 0;
+    return met ? 0 : 2;
 }

@@ -51,10 +51,10 @@ void keepAbandoned(void* transport) {
 
 }  // namespace
 
-Connection::Transport::Transport(asio::io_service& service)
-    : context(asio::ssl::context::sslv23),
+Connection::Transport::Transport(asio::io_service& service, bool secure)
+    : context(secure ? std::make_unique<asio::ssl::context>(asio::ssl::context::sslv23) : nullptr),
       strand(asio::make_strand(service)),
-      sslStream(service, context),
+      sslStream(secure ? std::make_unique<SslStream>(service, *context) : nullptr),
       resolver(service),
       socket(service) {}
 
@@ -77,9 +77,11 @@ Connection::Connection(std::string host, bool secure, std::string port)
     : host(std::move(host)), port(std::move(port)), secure(secure) {
     std::shared_ptr<AsyncQueueInternal> networkService = networkQueue.getService();
     service = networkService;
-    transport = std::make_unique<Transport>(networkService->getService());
-    transport->context.set_options(asio::ssl::context::no_compression);
-    TrustStore::useIn(transport->context);
+    transport = std::make_unique<Transport>(networkService->getService(), secure);
+    if (secure) {
+        transport->context->set_options(asio::ssl::context::no_compression);
+        TrustStore::useIn(*transport->context);
+    }
     YV_LOG_DEBUG(this, "ctor");
 }
 
@@ -126,7 +128,7 @@ void Connection::close() {
                    // The step in flight ends with an abort and tears down at its closed check.
                    std::error_code ignored;
                    transport->resolver.cancel();
-                   transport->sslStream.lowest_layer().cancel(ignored);
+                   if (transport->sslStream) transport->sslStream->lowest_layer().cancel(ignored);
                    transport->socket.cancel(ignored);
                }));
 }
@@ -178,7 +180,7 @@ void Connection::startConnect(Resolver::results_type::iterator next, Resolver::r
         }
     });
     if (secure) {
-        transport->sslStream.lowest_layer().async_connect(endpoint, std::move(handler));
+        transport->sslStream->lowest_layer().async_connect(endpoint, std::move(handler));
     } else {
         transport->socket.async_connect(endpoint, std::move(handler));
     }
@@ -214,7 +216,7 @@ void Connection::handleConnectSsl(Resolver::results_type::iterator next, Resolve
             return;
         }
         std::error_code ignored;
-        transport->sslStream.lowest_layer().close(ignored);
+        transport->sslStream->lowest_layer().close(ignored);
         startConnect(next, end);
         return;
     }
@@ -223,15 +225,15 @@ void Connection::handleConnectSsl(Resolver::results_type::iterator next, Resolve
         return;
     }
     operationPending = true;
-    transport->sslStream.async_handshake(asio::ssl::stream_base::client,
-                                         onStrand([this](std::error_code error) { handleHandshake(error); }));
+    transport->sslStream->async_handshake(asio::ssl::stream_base::client,
+                                          onStrand([this](std::error_code error) { handleHandshake(error); }));
 }
 
 bool Connection::verifyPeerAs(const std::string& name) {
     std::error_code error;
-    transport->sslStream.set_verify_mode(asio::ssl::verify_peer, error);
+    transport->sslStream->set_verify_mode(asio::ssl::verify_peer, error);
     if (error) return false;
-    SSL* ssl = transport->sslStream.native_handle();
+    SSL* ssl = transport->sslStream->native_handle();
     X509_VERIFY_PARAM* parameters = SSL_get0_param(ssl);
     X509_VERIFY_PARAM_set_hostflags(parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     if (isIpv4Literal(name)) return X509_VERIFY_PARAM_set1_ip_asc(parameters, name.c_str()) == 1;
@@ -259,7 +261,7 @@ void Connection::startWrite() {
     operationPending = true;
     auto handler = onStrand([this](std::error_code error, std::size_t written) { handleWriteRequest(error, written); });
     if (secure) {
-        asio::async_write(transport->sslStream, requestBuffer, std::move(handler));
+        asio::async_write(*transport->sslStream, requestBuffer, std::move(handler));
     } else {
         asio::async_write(transport->socket, requestBuffer, std::move(handler));
     }
@@ -285,7 +287,7 @@ void Connection::startRead() {
     operationPending = true;
     auto handler = onStrand([this](std::error_code error, std::size_t count) { handleReadContent(error, count); });
     if (secure) {
-        transport->sslStream.async_read_some(asio::buffer(*readPiece), std::move(handler));
+        transport->sslStream->async_read_some(asio::buffer(*readPiece), std::move(handler));
     } else {
         transport->socket.async_read_some(asio::buffer(*readPiece), std::move(handler));
     }
@@ -356,12 +358,12 @@ void Connection::closeResolverAndSocket() {
         closeTcpSocket(transport->socket);
         return;
     }
-    auto& tcp = transport->sslStream.lowest_layer();
+    auto& tcp = transport->sslStream->lowest_layer();
     if (!handshakeDone) {
         closeTcpSocket(tcp);
         return;
     }
-    transport->sslStream.async_shutdown(onStrand([this, &tcp](std::error_code error) {
+    transport->sslStream->async_shutdown(onStrand([this, &tcp](std::error_code error) {
         if (error && error != asio::error::operation_aborted) {
             YV_LOG_DEBUG(this, "Error while SHUTTING DOWN the socket for connection MSG=%s", error.message().c_str());
         }

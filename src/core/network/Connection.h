@@ -62,12 +62,13 @@ private:
     using Resolver = asio::ip::tcp::resolver;
     using SslStream = asio::ssl::stream<asio::ip::tcp::socket>;
 
-    /// Everything that lives on the network queue's service.
+    /// Everything that lives on the network queue's service. Only a secure connection has a TLS
+    /// context and stream: building them costs more than a whole plain exchange on loopback.
     struct Transport {
-        explicit Transport(asio::io_service& service);
-        asio::ssl::context context;
+        Transport(asio::io_service& service, bool secure);
+        std::unique_ptr<asio::ssl::context> context;
         asio::strand<asio::io_service::executor_type> strand;
-        SslStream sslStream;
+        std::unique_ptr<SslStream> sslStream;
         Resolver resolver;
         asio::ip::tcp::socket socket;
     };

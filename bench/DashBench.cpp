@@ -1,5 +1,6 @@
-// Measures what reading and expanding a manifest costs per chunk, and the memory that the
-// playlist of one repeated S holds. It prints and checks nothing.
+// Measures what reading and expanding a manifest costs per chunk at 100,000 chunks against 10,000, for
+// one repeated S and for one S per chunk, and the peak heap that reading 100,000 chunks from one
+// repeated S takes.
 
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "Figure.h"
 #include "core/Log.h"
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
 
@@ -61,17 +63,24 @@ std::string oneSPerChunk(int chunks) {
     return manifest(timeline);
 }
 
-// The best of several runs, in nanoseconds per chunk.
+// Nanoseconds per chunk of one reading.
 double costPerChunk(const std::string& text, int chunks) {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        DashMediaPlaylist playlist(text);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (playlist.getTracks().at(0)->getChunks().size() != static_cast<size_t>(chunks)) std::abort();
-        best = std::min(best, std::chrono::duration<double, std::nano>(elapsed).count() / chunks);
+    const auto start = std::chrono::steady_clock::now();
+    DashMediaPlaylist playlist(text);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (playlist.getTracks().at(0)->getChunks().size() != static_cast<size_t>(chunks)) std::abort();
+    return std::chrono::duration<double, std::nano>(elapsed).count() / chunks;
+}
+
+// The best of several readings of either text, alternated, so that a change in the machine's state
+// meets both sizes alike.
+std::pair<double, double> bestCosts(const std::string& fewerText, int fewer, const std::string& moreText, int more) {
+    double best[2] = {1e300, 1e300};
+    for (int run = 0; run < 10; ++run) {
+        best[0] = std::min(best[0], costPerChunk(fewerText, fewer));
+        best[1] = std::min(best[1], costPerChunk(moreText, more));
     }
-    return best;
+    return {best[0], best[1]};
 }
 
 // The bytes that the playlist holds once built, and the most held while it was being built.
@@ -86,18 +95,15 @@ std::pair<size_t, size_t> memoryOf(const std::string& text) {
 
 int main() {
     *_YVVantrelMacroLoggerLevel = yv::LogLevelError;
-    for (int chunks : {10000, 100000, 1000000}) {
-        const std::string repeated = repeatedS(chunks);
-        const std::string individual = oneSPerChunk(chunks);
-        const double repeatedCost = costPerChunk(repeated, chunks);
-        const double individualCost = costPerChunk(individual, chunks);
-        const auto [held, peak] = memoryOf(repeated);
-        const auto [individualHeld, individualPeak] = memoryOf(individual);
-        std::printf(
-            "%7d chunks: one repeated S %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB; "
-            "one S per chunk %5.0f ns/chunk, holds %6.1f MB, peak %6.1f MB (text %.1f MB)\n",
-            chunks, repeatedCost, held / 1e6, peak / 1e6, individualCost, individualHeld / 1e6, individualPeak / 1e6,
-            individual.size() / 1e6);
-    }
-    return 0;
+    using yv::bench::printFigure;
+    const int fewer = 10000;
+    const int more = 100000;
+    const auto [repeatedFewer, repeatedMore] = bestCosts(repeatedS(fewer), fewer, repeatedS(more), more);
+    bool met = printFigure({"dash.perChunk.repeatedS.100000vs10000", repeatedMore, repeatedFewer, "ns", 1.5});
+    const auto [individualFewer, individualMore] = bestCosts(oneSPerChunk(fewer), fewer, oneSPerChunk(more), more);
+    met &= printFigure({"dash.perChunk.SperChunk.100000vs10000", individualMore, individualFewer, "ns", 1.5});
+    const auto [held, peak] = memoryOf(repeatedS(more));
+    met &= printFigure({"dash.peakHeap.repeatedS.100000", peak / 1e6, 50, "MB", 1.0});
+    yv::bench::printInformation("dash.heldHeap.repeatedS.100000", held / 1e6, "MB");
+    return met ? 0 : 2;
 }

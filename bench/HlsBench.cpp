@@ -1,12 +1,12 @@
-// Prints the time per segment of reading and writing a media playlist of 10,000 and of 100,000
-// segments, so that the two can be compared; reading should stay linear in the number of lines.
-// Built beside the tests and run by hand: hlsReadSpeed
+// Compares the time per segment of reading, and of writing, a media playlist of 100,000 segments with
+// that of 10,000; both should stay linear in the number of lines.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "Figure.h"
 #include "core/Log.h"
 #include "core/media/playlist/hls/HLSMediaTrack.h"
 
@@ -33,22 +33,25 @@ int main() {
     // The parser's INFO and DEBUG lines are not what is measured.
     *_YVVantrelMacroLoggerLevel = yv::LogLevelError | yv::LogLevelAssert;
     const int rounds = 5;
-    for (int segments : {10000, 100000}) {
+    double read[2] = {1e300, 1e300};
+    double write[2] = {1e300, 1e300};
+    const int sizes[2] = {10000, 100000};
+    for (int i = 0; i < 2; ++i) {
+        const int segments = sizes[i];
         const std::string text = mediaPlaylist(segments);
-        double bestRead = 1e300, bestWrite = 1e300;
         for (int round = 0; round < rounds; ++round) {
             auto track = std::make_shared<HLSMediaTrack>("t");
             const auto start = Clock::now();
             track->parseChunks(text);
-            const auto read = Clock::now();
+            const auto parsed = Clock::now();
             const std::string written = track->makeM3u8();
             const auto end = Clock::now();
             if (written.size() != text.size() - std::string(".000000").size() * segments) return 1;
-            bestRead = std::min(bestRead, nanosecondsPerSegment(read - start, segments));
-            bestWrite = std::min(bestWrite, nanosecondsPerSegment(end - read, segments));
+            read[i] = std::min(read[i], nanosecondsPerSegment(parsed - start, segments));
+            write[i] = std::min(write[i], nanosecondsPerSegment(end - parsed, segments));
         }
-        std::printf("%7d segments: read %8.1f ns/segment, write %8.1f ns/segment (best of %d)\n", segments, bestRead,
-                    bestWrite, rounds);
     }
-    return 0;
+    bool met = yv::bench::printFigure({"hls.read.perSegment.100000vs10000", read[1], read[0], "ns", 1.5});
+    met &= yv::bench::printFigure({"hls.write.perSegment.100000vs10000", write[1], write[0], "ns", 1.5});
+    return met ? 0 : 2;
 }
