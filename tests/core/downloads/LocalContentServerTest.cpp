@@ -30,7 +30,7 @@ const char* const AwkwardManifest = R"(<?xml version="1.0" encoding="utf-8"?>
   <Period duration="PT4S">
     <BaseURL>{CDN}/cdn/x/</BaseURL>
     <AdaptationSet contentType="video" mimeType="video/mp4">
-      <SegmentTemplate timescale="1000" initialization="../shared/$RepresentationID$-init.mp4" media="seg%20$RepresentationID$-$Time$.m4s?v=1">
+      <SegmentTemplate timescale="1000" initialization="../common/$RepresentationID$-init.mp4" media="seg%20$RepresentationID$-$Time$.m4s?v=1">
         <SegmentTimeline><S t="0" d="2000" r="1"/></SegmentTimeline>
       </SegmentTemplate>
       <Representation id="v1" bandwidth="800000" width="640" height="360"/>
