@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "RequestFetch.h"
 #include "core/NetworkError.h"
 #include "support/LoopbackOrigin.h"
 #include "support/MainQueuePump.h"
@@ -22,28 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Outcome {
-    bool finished = false;
-    Error::Ptr error;
-    std::string body;
-
-    int code() const { return error ? error->getErrorCode() : 0; }
-    int httpStatus() const { return error ? std::dynamic_pointer_cast<NetworkError>(error)->getHttpStatusCode() : 0; }
-};
-
-Outcome fetch(const std::string& url) {
-    Outcome outcome;
-    auto request = std::make_shared<NetworkRequest>(std::make_shared<Url>(url));
-    request->requestDataEvent += [&](NetworkRequest*, std::shared_ptr<NetworkRequest::Piece> piece, unsigned int n) {
-        outcome.body.append(piece->data(), n);
-    };
-    request->requestFinishedEvent += [&](NetworkRequest*) { outcome.finished = true; };
-    request->requestFailedEvent += [&](NetworkRequest*, Error::Ptr error) { outcome.error = error; };
-    request->execute();
-    EXPECT_TRUE(pumpUntil([&] { return outcome.finished || outcome.error; }, 10s)) << url;
-    request->abort();
-    return outcome;
-}
+using yv::test::fetch;
+using yv::test::Outcome;
 
 Outcome fetchFromOriginPlaying(OriginReply reply) {
     LoopbackOrigin origin;

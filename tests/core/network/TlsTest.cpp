@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/Error.h"
-#include "core/network/NetworkRequest.h"
+#include "RequestFetch.h"
 #include "core/network/TrustStore.h"
 #include "support/LoopbackOrigin.h"
 #include "support/MainQueuePump.h"
 #include "support/TestCertificates.h"
 
-using yv::Error;
-using yv::core::network::NetworkRequest;
 using yv::core::network::TrustStore;
-using yv::core::utils::Url;
 using yv::test::LoopbackOrigin;
 using yv::test::OriginReply;
 using yv::test::TestCertificateAuthority;
@@ -29,25 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Outcome {
-    bool finished = false;
-    Error::Ptr error;
-    std::string body;
-};
-
-Outcome fetch(const std::string& url) {
-    Outcome outcome;
-    auto request = std::make_shared<NetworkRequest>(std::make_shared<Url>(url));
-    request->requestDataEvent += [&](NetworkRequest*, std::shared_ptr<NetworkRequest::Piece> piece, unsigned int n) {
-        outcome.body.append(piece->data(), n);
-    };
-    request->requestFinishedEvent += [&](NetworkRequest*) { outcome.finished = true; };
-    request->requestFailedEvent += [&](NetworkRequest*, Error::Ptr error) { outcome.error = error; };
-    request->execute();
-    EXPECT_TRUE(yv::test::pumpUntil([&] { return outcome.finished || outcome.error; }, 10s)) << url;
-    request->abort();
-    return outcome;
-}
+using yv::test::fetch;
+using yv::test::Outcome;
 
 class Tls : public ::testing::Test {
 protected:
