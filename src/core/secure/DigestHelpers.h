@@ -1,7 +1,8 @@
 #pragma once
 
-// Small helpers shared by the digest classes and their facade: hexadecimal text of raw bytes, and
-// feeding a message of any size to an update() that takes an unsigned int length.
+// Small helpers shared by the digest classes, their facade and the rights decryption: hexadecimal text of
+// raw bytes and the value of a hexadecimal digit, and feeding a message of any size to an update() that
+// takes an unsigned int length. They keep no state.
 
 #include <cstddef>
 #include <string>
@@ -28,6 +29,14 @@ inline std::string lowercaseHex(const unsigned char* bytes, std::size_t length) 
 /// Each byte as two digits of "0123456789ABCDEF", as "%02X" prints it.
 inline std::string uppercaseHex(const unsigned char* bytes, std::size_t length) {
     return hexText(bytes, length, "0123456789ABCDEF");
+}
+
+/// The value of a hexadecimal digit of either case, or -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 /// Passes the message on in pieces small enough for an unsigned int, so that no length is cut short.
