@@ -1,8 +1,8 @@
 #pragma once
 
 // Small helpers shared by the digest classes, their facade and the rights decryption: hexadecimal text of
-// raw bytes and the value of a hexadecimal digit, and feeding a message of any size to an update() that
-// takes an unsigned int length. They keep no state.
+// raw bytes and the value of a hexadecimal digit, feeding a message of any size to an update() that takes
+// an unsigned int length, and the digest of a whole message. They keep no state.
 
 #include <cstddef>
 #include <string>
@@ -49,6 +49,24 @@ void updateInPieces(Digest& digest, const unsigned char* message, std::size_t le
         length -= largestPiece;
     }
     digest.update(message, static_cast<unsigned int>(length));
+}
+
+/// The raw digest of a whole message, written to `raw` (Digest::digestSize bytes), for the digest
+/// classes that share the init, update and final steps.
+template <class Digest>
+void digestOf(const unsigned char* message, std::size_t length, unsigned char* raw) {
+    Digest digest;
+    digest.init();
+    updateInPieces(digest, message, length);
+    digest.final(raw);
+}
+
+/// The digest of a whole message as lowercase hexadecimal digits.
+template <class Digest>
+std::string lowercaseDigestOf(const unsigned char* message, std::size_t length) {
+    unsigned char raw[Digest::digestSize];
+    digestOf<Digest>(message, length, raw);
+    return lowercaseHex(raw, sizeof raw);
 }
 
 }  // namespace external

@@ -14,16 +14,6 @@ namespace secure {
 
 namespace {
 
-template <class Digest>
-std::string lowercaseDigest(const std::vector<unsigned char>& data) {
-    Digest digest;
-    digest.init();
-    external::updateInPieces(digest, data.data(), data.size());
-    unsigned char raw[Digest::digestSize];
-    digest.final(raw);
-    return external::lowercaseHex(raw, sizeof raw);
-}
-
 std::vector<unsigned char> bytesOf(const std::string& text) {
     return std::vector<unsigned char>(text.begin(), text.end());
 }
@@ -55,7 +45,7 @@ std::string Hasher::sha256(std::string text) {
 }
 
 std::string Hasher::sha256(std::vector<unsigned char> data) {
-    return lowercaseDigest<external::SHA256>(data);
+    return external::lowercaseDigestOf<external::SHA256>(data.data(), data.size());
 }
 
 std::string Hasher::sha512(std::string text) {
@@ -63,7 +53,7 @@ std::string Hasher::sha512(std::string text) {
 }
 
 std::string Hasher::sha512(std::vector<unsigned char> data) {
-    return lowercaseDigest<external::SHA512>(data);
+    return external::lowercaseDigestOf<external::SHA512>(data.data(), data.size());
 }
 
 std::string Hasher::base64encode(const std::string& text) {
