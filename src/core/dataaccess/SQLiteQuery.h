@@ -92,7 +92,7 @@ protected:
     /// each result row. Any SQLite failure on the way is thrown by handleException.
     template <typename Bind, typename Row>
     void run(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind bind, Row row) {
-        execute(database, sqlText, bind, [&](SQLite::Statement& statement) {
+        runStatement(database, sqlText, bind, [&](SQLite::Statement& statement) {
             while (statement.executeStep()) row(statement);
         });
     }
@@ -100,12 +100,12 @@ protected:
     /// run() for a statement that returns no rows; the result is the count of changed rows.
     template <typename Bind>
     int runChange(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind bind) {
-        return execute(database, sqlText, bind, [](SQLite::Statement& statement) { return statement.exec(); });
+        return runStatement(database, sqlText, bind, [](SQLite::Statement& statement) { return statement.exec(); });
     }
 
 private:
     template <typename Bind, typename Use>
-    auto execute(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind& bind, Use use) {
+    auto runStatement(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind& bind, Use use) {
         const std::string sql = sqlText;
         YV_LOG_INFO(nullptr, "Executing query=%s", sql.c_str());
         std::shared_ptr<SQLite::Statement> statement;
