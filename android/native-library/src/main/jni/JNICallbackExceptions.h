@@ -44,7 +44,12 @@ private:
         if (!kept) return;
         jthrowable thrown = kept;
         kept = nullptr;
-        if (!env->ExceptionCheck()) env->Throw(thrown);
+        if (env->ExceptionCheck()) {
+            YV_LOG_WARN(nullptr,
+                        "An exception thrown by a Java callback is dropped for the one that the native raises");
+        } else {
+            env->Throw(thrown);
+        }
         env->DeleteGlobalRef(thrown);
     }
 
