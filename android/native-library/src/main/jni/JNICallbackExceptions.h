@@ -4,8 +4,9 @@
 ///
 /// A callback runs inside a native (mostly Vantrel.jniProcessMessages) in the middle of native work
 /// that must go on. So the callback takes the exception, clears it and keeps the first one here;
-/// the outermost native on the thread throws it as it returns to Java, unless another exception is
-/// pending by then. Per thread; no lock. Scope marks a native on the stack of the calling thread.
+/// the outermost native on the thread throws it as it returns to Java, unless that native raises
+/// an exception of its own, which wins. Any exception not thrown is logged and dropped. Per thread;
+/// no lock. Scope marks a native on the stack of the calling thread.
 
 #include <jni.h>
 
