@@ -1,7 +1,6 @@
 #include "core/network/localserver/HttpParser.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,6 @@ bool isRefusedByte(unsigned char byte) {
 // an out-of-range value saturates. Returns false when no digit is there.
 bool readLongLong(const char*& cursor, long long& value) {
     char* end = nullptr;
-    errno = 0;
     const long long parsed = std::strtoll(cursor, &end, 10);
     if (end == cursor) return false;
     value = parsed;
