@@ -55,6 +55,7 @@ int HttpParser::validateHeaderLength(const unsigned char* data, unsigned int siz
 
 bool HttpParser::parseHttpMessage(char* buffer, unsigned int size) {
     clearHeaderInfo();
+    if (size == 0) return false;
     buffer[size - 1] = '\0';
     char* cursor = buffer;
     while (*cursor != '\0' && std::isspace(static_cast<unsigned char>(*cursor))) ++cursor;
