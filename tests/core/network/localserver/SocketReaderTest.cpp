@@ -289,24 +289,34 @@ TEST(LocalServerSockets, ReleasesTheProviderOnlyOnceItsThreadHasEnded) {
     };
     long serverThread = 0;
     std::atomic<int> released{0};
+    {
+        // The same objects once released while descriptors are plenty: a sanitizer's type checks
+        // need descriptors the first time they meet a type, and later remember it.
+        auto warmUp = LocalHttpServer::create(std::make_shared<WatchedProvider>(serverThread, released));
+        ASSERT_TRUE(startAndFindThread(*warmUp, serverThread));
+    }
+    released = 0;
     auto server = LocalHttpServer::create(std::make_shared<WatchedProvider>(serverThread, released));
     ASSERT_TRUE(startAndFindThread(*server, serverThread));
     if (serverThread == 0) GTEST_SKIP() << "the server thread cannot be told apart here";
 
+    // Frees the descriptors once the provider is gone, or after a while if it is rightly kept. It
+    // starts before they run out: making a thread may need one.
+    std::vector<int> filler;
+    std::atomic<bool> filled{false};
+    std::thread freeing([&] {
+        while (!filled) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + 300ms;
+        while (released == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        for (int descriptor : filler) close(descriptor);
+    });
     rlimit previous{};
     getrlimit(RLIMIT_NOFILE, &previous);
     rlimit lowered = previous;
     if (lowered.rlim_cur > 1024) lowered.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    std::vector<int> filler;
     for (int descriptor; (descriptor = open("/dev/null", O_RDONLY)) >= 0;) filler.push_back(descriptor);
-
-    // Frees the descriptors once the provider is gone, or after a while if it is rightly kept.
-    std::thread freeing([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 300ms;
-        while (released == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-        for (int descriptor : filler) close(descriptor);
-    });
+    filled = true;
     server.reset();
     freeing.join();
     setrlimit(RLIMIT_NOFILE, &previous);
