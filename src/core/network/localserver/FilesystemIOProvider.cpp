@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 
 #include "core/Log.h"
 
@@ -41,11 +42,12 @@ std::shared_ptr<std::vector<char>> FilesystemIOProvider::getFileByURI(std::strin
     std::ifstream file(name, std::ios::binary | std::ios::ate);
     if (!file.is_open()) return nullptr;
     const std::streamoff size = file.tellg();
-    if (size < 0) return nullptr;
+    // A file too large for this platform's memory (beyond 4 GiB where size_t has 32 bits) is not read.
+    if (size < 0 || static_cast<unsigned long long>(size) > std::numeric_limits<size_t>::max()) return nullptr;
     auto data = std::make_shared<std::vector<char>>(static_cast<size_t>(size), 0);
     YV_LOG_DEBUG(nullptr, "Data size = %d", static_cast<int>(data->size()));
     file.seekg(0);
-    file.read(data->data(), size);
+    file.read(data->data(), static_cast<std::streamsize>(data->size()));
     if (!file) return nullptr;
     return data;
 }
