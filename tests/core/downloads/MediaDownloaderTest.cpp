@@ -231,15 +231,17 @@ TEST(MediaDownloader, ResumesAnIdWhoseNamesakeInAnotherPeriodCouldNotBeChosen) {
         test::TemporaryDirectory directory;
         const auto path = directory.file("d.db");
         ManifestOrigin server(manifestOf(untypedFirst ? untyped + typed : typed + untyped));
+        server.failingPart = "/p2/v1/seg-2000";
+        server.fault = ManifestOrigin::Fault::ServerError;
         {
             auto downloader = test::downloaderWithManifest(path, server.manifestUrl());
             test::DownloadEvents events(*downloader);
             for (const auto& track : downloader->getPlaylist()->getTracks()) {
                 if (track->getType() == MediaTrackType::Video) downloader->downloadTrack(track);
             }
-            ASSERT_TRUE(test::pumpUntil([&] { return !events.progress.empty(); }, seconds(10))) << untypedFirst;
-            downloader->stop();
+            ASSERT_TRUE(test::pumpUntil([&] { return !events.failures.empty(); }, seconds(10))) << untypedFirst;
         }
+        server.fault = ManifestOrigin::Fault::None;
         auto resumed = MediaDownloader::create(path);
         test::DownloadEvents events(*resumed);
         EXPECT_NO_THROW(resumed->start()) << untypedFirst;
