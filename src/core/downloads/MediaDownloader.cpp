@@ -111,7 +111,7 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
     const auto id = track->getId();
     YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
     if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
-    // The choice is recorded now, even when scheduling below throws, so the total is stale now.
+    // The choice is recorded, so the total is stale even if scheduling below throws.
     totalCount = -1;
     scheduleTrack(track);
     // Every track with this id now counts as chosen, so every one of them is fetched.
