@@ -13,18 +13,16 @@
 
 #include "core/concurrent/AsyncQueue.h"
 #include "core/utils/Timer.h"
+#include "support/MainQueuePump.h"
 
 namespace {
 
 using yv::AsyncQueue;
 using yv::Core;
+using yv::test::drainMainQueue;
 
 void post(std::function<void()> task) {
     Core::getInstance()->getMainQueue()->queue(std::move(task));
-}
-
-void drainMainQueue() {
-    for (int i = 0; i < 100; ++i) Core::getInstance()->processMessages();
 }
 
 TEST(Core, RunsAtMost128TasksPerCallInPostingOrder) {
