@@ -73,8 +73,8 @@ TEST(Core, IsOneInstanceForConcurrentFirstCalls) {
 }
 
 // A queue with busy workers posting to the main queue, a running timer and queued tasks: the
-// process must still end cleanly. Each case runs in a fresh process, so the queue may be the
-// first thing that reaches the Core.
+// process must still end cleanly. The case runs in a process of its own, whose exit runs the
+// destructors of the queues and the Core while all of that is going on.
 void exitWhileBusy() {
     static std::atomic<int> posted{0};
     static std::function<void()> repost;
