@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/Core.h"
+#include "core/dataaccess/DataSource.h"
+#include "core/dataaccess/DataSourceFactory.h"
 
 namespace yv::core {
 

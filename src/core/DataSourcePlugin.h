@@ -11,10 +11,13 @@
 #include <string>
 
 #include "core/Plugin.h"
-#include "core/dataaccess/DataSource.h"
-#include "core/dataaccess/DataSourceFactory.h"
 
 namespace yv::core {
+
+namespace dataaccess {
+class DataSource;
+class DataSourceFactory;
+}  // namespace dataaccess
 
 class DataSourcePlugin : public Plugin {
 public:

@@ -24,6 +24,26 @@ Error::Builder& Error::Builder::setErrorDomain(std::string domain) {
     return *this;
 }
 
+Error::Builder& Error::Builder::setLocalizedErrorDescription(std::string description) {
+    localizedErrorDescription = std::move(description);
+    return *this;
+}
+
+Error::Builder& Error::Builder::setUnderlyingError(Error::Ptr error) {
+    underlyingError = std::move(error);
+    return *this;
+}
+
+Error::Builder& Error::Builder::setException(const std::exception& cause) {
+    exception = cause;
+    return *this;
+}
+
+Error::Builder& Error::Builder::setContextData(std::shared_ptr<void> data) {
+    contextData = std::move(data);
+    return *this;
+}
+
 Error::Ptr Error::Builder::build() {
     return std::make_shared<Error>(*this);
 }

@@ -3,7 +3,8 @@
 /// An error value with a code, a domain and texts, handed to failure events and thrown by the data store.
 ///
 /// Built by Error::Builder and immutable afterwards, so an Error::Ptr may be read from any thread.
-/// Its what() is empty: its content is read through the getters.
+/// Its what() is empty: its content is read through the getters. An error may carry the error that
+/// caused it; the chain getters look only at that underlying chain, never at the error itself.
 
 #include <exception>
 #include <memory>
@@ -31,6 +32,10 @@ public:
 
         Builder& setErrorDescription(std::string description);
         Builder& setErrorDomain(std::string domain);
+        Builder& setLocalizedErrorDescription(std::string description);
+        Builder& setUnderlyingError(Error::Ptr error);
+        Builder& setException(const std::exception& cause);
+        Builder& setContextData(std::shared_ptr<void> data);
         Error::Ptr build();
 
     private:
@@ -63,7 +68,6 @@ protected:
     /// Takes over a copy of a builder of this or a derived kind.
     void holdBuilder(std::unique_ptr<Builder> copy);
     const Builder& heldBuilder() const { return *builder; }
-    Builder& heldBuilder() { return *builder; }
 
 private:
     std::unique_ptr<Builder> builder;

@@ -4,7 +4,7 @@
 ///
 /// Owned by a std::shared_ptr from the moment it is made. scheduleToMainQueue may be called from any
 /// thread; the task runs on the main-queue thread, only if the object still lives then, and holds
-/// the object alive for the length of its call.
+/// the object alive for the length of its call. Once the Core is gone at exit, nothing is posted.
 
 #include <functional>
 #include <memory>

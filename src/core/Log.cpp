@@ -40,15 +40,21 @@ LevelInfo levelInfo(int level) {
     }
 }
 
-// snprintf into a std::string of exactly the needed size.
-template <typename... Args>
-void appendFormatted(std::string& out, const char* format, Args... args) {
-    int length = std::snprintf(nullptr, 0, format, args...);
+// Formats into the end of the text, measured first so that nothing is cut. A format that fails adds nothing.
+void appendFormattedArgs(std::string& out, const char* format, va_list args) {
+    const int length = yv::getRequiredBufferSize(format, args);
     if (length <= 0) return;
-    size_t start = out.size();
+    const size_t start = out.size();
     out.resize(start + static_cast<size_t>(length) + 1);
-    std::snprintf(&out[start], static_cast<size_t>(length) + 1, format, args...);
+    std::vsnprintf(&out[start], static_cast<size_t>(length) + 1, format, args);
     out.resize(start + static_cast<size_t>(length));
+}
+
+__attribute__((format(printf, 2, 3))) void appendFormatted(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    appendFormattedArgs(out, format, args);
+    va_end(args);
 }
 
 std::string timestamp() {
@@ -97,12 +103,7 @@ extern "C" void _LoggerStmt(int level, int reserved, const void* object, const c
 extern "C" void _LoggerStmtArgs(int level, int /*reserved*/, const void* object, const char* file, const char* function,
                                 int line, const char* format, va_list args) {
     std::string message;
-    int length = yv::getRequiredBufferSize(format, args);
-    if (length > 0) {
-        message.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(&message[0], message.size(), format, args);
-        message.resize(static_cast<size_t>(length));
-    }
+    appendFormattedArgs(message, format, args);
 
     const LevelInfo info = levelInfo(level);
     std::string text = timestamp();

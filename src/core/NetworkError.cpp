@@ -17,6 +17,31 @@ NetworkError::Builder& NetworkError::Builder::setErrorDescription(std::string de
     return *this;
 }
 
+NetworkError::Builder& NetworkError::Builder::setErrorDomain(std::string domain) {
+    Error::Builder::setErrorDomain(std::move(domain));
+    return *this;
+}
+
+NetworkError::Builder& NetworkError::Builder::setLocalizedErrorDescription(std::string description) {
+    Error::Builder::setLocalizedErrorDescription(std::move(description));
+    return *this;
+}
+
+NetworkError::Builder& NetworkError::Builder::setUnderlyingError(Error::Ptr error) {
+    Error::Builder::setUnderlyingError(std::move(error));
+    return *this;
+}
+
+NetworkError::Builder& NetworkError::Builder::setException(const std::exception& cause) {
+    Error::Builder::setException(cause);
+    return *this;
+}
+
+NetworkError::Builder& NetworkError::Builder::setContextData(std::shared_ptr<void> data) {
+    Error::Builder::setContextData(std::move(data));
+    return *this;
+}
+
 NetworkError::Builder& NetworkError::Builder::setUrl(std::string text) {
     url = std::move(text);
     return *this;

@@ -22,7 +22,14 @@ public:
         Builder(const Builder& other);
         ~Builder() override;
 
+        // The base's setters again, returning this builder, so that a chain ends in this build().
         Builder& setErrorDescription(std::string description);
+        Builder& setErrorDomain(std::string domain);
+        Builder& setLocalizedErrorDescription(std::string description);
+        Builder& setUnderlyingError(Error::Ptr error);
+        Builder& setException(const std::exception& cause);
+        Builder& setContextData(std::shared_ptr<void> data);
+
         Builder& setUrl(std::string url);
         Builder& setHttpStatusCode(int status);
         std::shared_ptr<NetworkError> build();

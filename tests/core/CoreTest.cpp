@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -10,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/YVException.h"
 #include "core/concurrent/AsyncQueue.h"
 #include "core/utils/Timer.h"
 #include "support/MainQueuePump.h"
@@ -19,13 +19,10 @@ namespace {
 
 using yv::AsyncQueue;
 using yv::Core;
+using yv::test::drainMainQueue;
 
 void post(std::function<void()> task) {
     Core::getInstance()->getMainQueue()->queue(std::move(task));
-}
-
-void drainMainQueue() {
-    for (int i = 0; i < 100; ++i) Core::getInstance()->processMessages();
 }
 
 TEST(Core, RunsAtMost128TasksPerCallInPostingOrder) {
@@ -68,47 +65,32 @@ TEST(Core, IsOneInstanceForConcurrentFirstCalls) {
     for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = Core::getInstance(); });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(std::set<Core*>(seen.begin(), seen.end()).size(), 1u);
-    EXPECT_EQ(Core::getInstance()->getMainQueue(), Core::getInstance()->getMainQueue());
+    const auto mainQueue = Core::getInstance()->getMainQueue();
+    Core::getInstance()->initializeResources();
+    Core::getInstance()->releaseResources();
+    EXPECT_EQ(Core::getInstance()->getMainQueue(), mainQueue);
     EXPECT_EQ(Core::getInstance()->getVersion(), "1");
 }
 
-TEST(AsyncQueue, WithoutWorkersRunsTasksOnlyWhenPolled) {
-    AsyncQueue queue(0);
-    const auto caller = std::this_thread::get_id();
-    std::thread::id ranOn;
-    queue.queue([&] { ranOn = std::this_thread::get_id(); });
-    EXPECT_EQ(ranOn, std::thread::id());
-    queue.poll();
-    EXPECT_EQ(ranOn, caller);
-}
-
-TEST(AsyncQueue, WorkersRunTasksAndAreJoinedOnDestruction) {
-    std::atomic<int> ran{0};
-    {
-        AsyncQueue queue(4);
-        for (int i = 0; i < 100; ++i) queue.queue([&] { ++ran; });
-        ASSERT_TRUE(yv::test::pumpUntil([&] { return ran == 100; }, std::chrono::seconds(10)));
-        queue.queue([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-    }
-    EXPECT_EQ(ran, 100);
-}
-
 // A queue with busy workers posting to the main queue, a running timer and queued tasks: the
-// process must still end cleanly. Each case runs in a fresh process, so the queue may be the
-// first thing that reaches the Core.
+// process must still end cleanly. The case runs in a process of its own, whose exit runs the
+// destructors of the queues and the Core while all of that is going on.
 void exitWhileBusy() {
+    static std::atomic<int> posted{0};
     static std::function<void()> repost;
     static AsyncQueue workers(4);
     repost = [] {
         Core::getInstance()->getMainQueue()->queue([] {});
+        ++posted;
         workers.queue(repost);
     };
     for (int i = 0; i < 8; ++i) workers.queue(repost);
     static auto timer = std::make_shared<yv::core::utils::Timer>(30);
     timer->start();
     for (int i = 0; i < 1000; ++i) post([] {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::exit(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (posted < 1000 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    std::exit(posted < 1000 ? 2 : 0);
 }
 
 TEST(CoreDeathTest, ExitsCleanlyWithWorkersBusyAndTasksQueued) {

@@ -32,10 +32,38 @@ TEST(Error, IsUnchangedByLaterUseOfItsBuilder) {
     EXPECT_EQ(builder.build()->getErrorDescription(), "second");
 }
 
+TEST(Error, FollowsTheUnderlyingChainButNeverAnswersWithItself) {
+    auto context = std::make_shared<int>(9);
+    Error::Ptr root = Error::Builder(1).setLocalizedErrorDescription("root text").setContextData(context).build();
+    std::shared_ptr<NetworkError> network = NetworkError::Builder(203).setUnderlyingError(root).build();
+    Error::Ptr middle = Error::Builder(2).setUnderlyingError(network).build();
+    Error::Ptr top = Error::Builder(3).setUnderlyingError(middle).build();
+
+    EXPECT_EQ(top->getUnderlyingError(), middle);
+    EXPECT_EQ(top->getNetworkError(), network);
+    EXPECT_EQ(top->getRootError(), root);
+    EXPECT_EQ(top->getLocalizedErrorDescription(), "root text");
+    EXPECT_EQ(network->getNetworkError(), nullptr);
+    EXPECT_EQ(network->getRootError(), root);
+    EXPECT_EQ(root->getContextData(), context);
+
+    Error::Ptr own = Error::Builder(4).setLocalizedErrorDescription("own").setUnderlyingError(top).build();
+    EXPECT_EQ(own->getLocalizedErrorDescription(), "own");
+
+    // An error of the network domain that is no NetworkError ends the search.
+    Error::Ptr impostor = Error::Builder(5).setErrorDomain("NetworkErrorDomain").setUnderlyingError(network).build();
+    EXPECT_EQ(Error::Builder(6).setUnderlyingError(impostor).build()->getNetworkError(), nullptr);
+}
+
 TEST(NetworkError, AlwaysReportsTheNetworkDomainAndStatus204UntilSet) {
-    NetworkError::Builder builder(203);
-    builder.setErrorDomain("CErrorDomain");
-    std::shared_ptr<NetworkError> error = builder.build();
+    // Every setter keeps the chain on the network builder, so this builds a NetworkError.
+    std::shared_ptr<NetworkError> error = NetworkError::Builder(203)
+                                              .setErrorDomain("CErrorDomain")
+                                              .setLocalizedErrorDescription("")
+                                              .setUnderlyingError(nullptr)
+                                              .setException(std::exception())
+                                              .setContextData(nullptr)
+                                              .build();
     EXPECT_EQ(error->getErrorDomain(), "NetworkErrorDomain");
     EXPECT_EQ(error->getHttpStatusCode(), 204);
     EXPECT_EQ(error->getUrl(), "");

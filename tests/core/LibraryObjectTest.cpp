@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "support/LogCapture.h"
+#include "support/MainQueuePump.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ TEST(LibraryObject, RunsScheduledWorkOnlyWhileAlive) {
     yv::Core::getInstance()->processMessages();
     EXPECT_EQ(ran, 1);
 
+    yv::test::drainMainQueue();
     yv::test::LogCapture capture;
     object->scheduleToMainQueue([&] { ++ran; });
     object.reset();

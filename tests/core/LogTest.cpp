@@ -75,10 +75,15 @@ TEST(Log, WritesALongLocationWholeAndKeepsPercentSigns) {
     EXPECT_NE(text.find("<WARN> [file.cpp:12 " + function + "] http://h/a%20b %d\n"), std::string::npos) << text;
 }
 
-TEST(Log, WritesAnEmptyMessageWhenFormattingYieldsNothing) {
+TEST(Log, WritesAnEmptyMessageWhenFormattingYieldsNothingOrFails) {
+    // In the C locale a wide character above 0x7F cannot be converted, so formatting fails.
+    const wchar_t unconvertible[] = {0xE9, 0};
     LogCapture capture;
     _LoggerStmt(16, 0, nullptr, "f", "g", 1, "%s", "");
-    EXPECT_NE(capture.lines().at(0).text.find("g] \n"), std::string::npos);
+    _LoggerStmt(16, 0, nullptr, "f", "g", 1, "%ls", unconvertible);
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) EXPECT_EQ(line.text.substr(line.text.size() - 4), "g] \n") << line.text;
 }
 
 TEST(Log, ADisabledLevelEvaluatesNothing) {

@@ -144,16 +144,6 @@ std::vector<std::string> LoopbackOrigin::requests() const {
     return receivedHeads;
 }
 
-size_t LoopbackOrigin::connectionCount() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return connections;
-}
-
-size_t LoopbackOrigin::handshakeFailures() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return failedHandshakes;
-}
-
 std::vector<std::string> LoopbackOrigin::serverNames() const {
     std::lock_guard<std::mutex> guard(lock);
     return receivedServerNames;
@@ -187,7 +177,6 @@ void LoopbackOrigin::acceptLoop() {
             close(descriptor);
             return;
         }
-        ++connections;
         ++open;
         liveDescriptors.push_back(descriptor);
         connectionThreads.emplace_back([this, descriptor] { serveConnection(descriptor); });
@@ -210,10 +199,7 @@ void LoopbackOrigin::serveConnection(int descriptor) {
         receivedServerNames.push_back(name ? name : "");
     }
     std::string head;
-    if (!handshakeOk) {
-        std::lock_guard<std::mutex> guard(lock);
-        ++failedHandshakes;
-    } else if (readRequestHead(channel, head)) {
+    if (handshakeOk && readRequestHead(channel, head)) {
         {
             std::lock_guard<std::mutex> guard(lock);
             receivedHeads.push_back(head);

@@ -46,9 +46,6 @@ public:
 
     /// The request heads received so far, in order of arrival.
     std::vector<std::string> requests() const;
-    size_t connectionCount() const;
-    /// Connections whose TLS handshake failed.
-    size_t handshakeFailures() const;
     /// The server names that TLS clients sent in their hello ("" for none), in order of arrival.
     std::vector<std::string> serverNames() const;
     /// Connections not yet ended, by the script or by the client's close.
@@ -82,8 +79,6 @@ private:
     std::map<std::string, std::string> bodies;
     std::vector<std::string> receivedHeads;
     std::vector<std::string> receivedServerNames;
-    size_t connections = 0;
-    size_t failedHandshakes = 0;
     size_t open = 0;
 };
 

@@ -8,7 +8,8 @@ namespace yv::test {
 
 namespace {
 constexpr std::chrono::microseconds kIdlePause{200};
-}
+constexpr int kDrainingCalls = 100;
+}  // namespace
 
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
@@ -22,6 +23,10 @@ bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 void pumpFor(std::chrono::milliseconds duration) {
     pumpUntil([] { return false; }, duration);
+}
+
+void drainMainQueue() {
+    for (int i = 0; i < kDrainingCalls; ++i) Core::getInstance()->processMessages();
 }
 
 }  // namespace yv::test

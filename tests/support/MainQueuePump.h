@@ -13,4 +13,8 @@ bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 /// Pumps for the given time, whatever happens.
 void pumpFor(std::chrono::milliseconds duration);
 
+/// Runs what earlier work left on the main queue, so that a test starts from an empty queue. Work that
+/// keeps posting itself, such as the check of a running timer, is not drained.
+void drainMainQueue();
+
 }  // namespace yv::test

@@ -4,7 +4,8 @@
 /// where the subscribers are called unless the SafeEvent has been destroyed meanwhile.
 ///
 /// Subscribing, clearing, every delivery and the destruction run on the main-queue thread; the owner
-/// destroys it there, and only once no invoke() of it can still be running elsewhere.
+/// destroys it there, and only once no invoke() of it can still be running elsewhere. An invoke()
+/// made once the Core is gone at exit posts nothing.
 
 #include <memory>
 

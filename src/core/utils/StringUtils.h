@@ -27,6 +27,7 @@ std::string extractPath(const std::string& path);
 /// The text after the last "/", or "" when there is none.
 std::string extractFileName(const std::string& path);
 
+/// Lower-cases the text in place with the C library's tolower and returns it.
 std::string& toLower(std::string& text);
 
 }  // namespace yv::core::utils

@@ -6,7 +6,6 @@
 /// answers yes or no; a transformation that can fail returns no value instead of throwing, and the
 /// caller turns that into its own error. Every byte value is accepted as input.
 
-#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>

@@ -9,6 +9,7 @@
 #include "core/Core.h"
 #include "core/event/SafeEvent.h"
 #include "support/LogCapture.h"
+#include "support/MainQueuePump.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ TEST(SafeEvent, DeliversOnThePumpingThreadInPostingOrder) {
 }
 
 TEST(SafeEvent, SkipsADeliveryOfADestroyedEventAndKeepsItsArgumentsAlive) {
+    yv::test::drainMainQueue();
     yv::test::LogCapture capture;
     auto value = std::make_shared<int>(5);
     std::weak_ptr<int> watch = value;
@@ -133,6 +135,7 @@ TEST(SafeEvent, SkipsADeliveryOfADestroyedEventAndKeepsItsArgumentsAlive) {
 }
 
 TEST(SafeEvent, ADeliveryCallsTheSubscribersPresentWhenItRuns) {
+    yv::test::drainMainQueue();
     yv::test::LogCapture capture;
     DataEvent event;
     Calls calls;

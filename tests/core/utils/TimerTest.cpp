@@ -72,6 +72,7 @@ TEST(Timer, ARestartedTimerDoesNotFireBeforeItsTimeout) {
 }
 
 TEST(Timer, AReleasedTimerRaisesNothing) {
+    yv::test::drainMainQueue();
     yv::test::LogCapture capture;
     auto timer = std::make_shared<Timer>(0);
     int fired = 0;
