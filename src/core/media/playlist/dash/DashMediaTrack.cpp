@@ -29,17 +29,6 @@ unsigned long long segmentsBetween(long long start, long long end, long long len
     return span / step + (span % step != 0 ? 1 : 0);
 }
 
-std::vector<std::string> splitAt(const std::string& text, const std::string& placeholder) {
-    std::vector<std::string> pieces;
-    size_t from = 0;
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
-        pieces.push_back(text.substr(from, at - from));
-        from = at + placeholder.size();
-    }
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
-
 }  // namespace
 
 DashMediaTrack::DashMediaTrack(std::string trackId) : id(std::move(trackId)) {}
@@ -199,7 +188,7 @@ void DashMediaTrack::appendChunks(const std::string& mediaUrl, const char* place
     DashTemplateText::require(mediaUrl, placeholder);
     DashTemplateText::refuseUnfilled(mediaUrl, placeholder);
 
-    const std::vector<std::string> pieces = splitAt(mediaUrl, placeholder);
+    const std::vector<std::string> pieces = DashTemplateText::split(mediaUrl, placeholder);
     size_t fixedLength = 0;
     for (const auto& piece : pieces) fixedLength += piece.size();
     const size_t slots = pieces.size() - 1;

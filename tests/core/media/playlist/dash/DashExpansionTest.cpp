@@ -195,7 +195,7 @@ TEST(DashDuration, ReadsIsoDurationsExactly) {
     EXPECT_EQ(length->segmentsFrom(-5, 10, 10), 11u);
     EXPECT_EQ(length->segmentsFrom(105, 10, 10), 0u);
     EXPECT_FALSE(length->minus(*DashDuration::parse("PT11S")));
-    EXPECT_TRUE(length->minus(*DashDuration::parse("PT10.5S"))->isZero());
+    EXPECT_EQ(length->minus(*DashDuration::parse("PT10.5S"))->segmentsFrom(0, 1, 1), 0u);
     EXPECT_EQ(DashDuration::parse("P10000000Y")->segmentsFrom(0, 1, 4000000000u), ~0ull);
 }
 
@@ -220,6 +220,8 @@ TEST(DashPlaceholders, RefusesAPlaceholderThatStaysUnfilled) {
         {numbered("duration='2'", "$RepresentationID$/$Number$/$Number%05d$.m4s"), "$Number%05d$"},
         {numbered("duration='2'", "$RepresentationID$/$Number$-$Time$.m4s"), "$Time$"},
         {timeline("<S d='1'/>", "", "$RepresentationID$-$Time$-$Number$"), "$Number$"},
+        {timeline("<S d='1'/>", "", "$RepresentationID$/$$$Time$.m4s"), "$$"},
+        {numbered("duration='2'", "$RepresentationID$/price$$/$Number$.m4s"), "$$"},
         {"<SegmentTemplate initialization='$RepresentationID$-$Bandwidth$.mp4' media='$RepresentationID$-$Number$' "
          "duration='2'/>",
          "$Bandwidth$"},
