@@ -9,11 +9,15 @@
 #include "core/media/playlist/dash/DashParser.h"
 #include "core/media/playlist/dash/DashTemplateText.h"
 #include "core/media/playlist/dash/adapters/DashAdaptationSetAdapter.h"
+#include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
+#include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
+#include "core/media/playlist/dash/adapters/DashSegmentAdapter.h"
 
 namespace yv::core::media::playlist::dash {
 
 DashMediaPlaylist::DashMediaPlaylist(const std::string& text) {
     model = DashParser().createMpd(text);
+    refuseUnwritableModel();
     createTracks();
 }
 
@@ -43,6 +47,24 @@ void DashMediaPlaylist::removeTrack(MediaTrack::Ptr track) {
     auto found = std::find_if(tracks.begin(), tracks.end(),
                               [&](const MediaTrack::Ptr& entry) { return entry.get() == track.get(); });
     if (found != tracks.end()) tracks.erase(found);
+}
+
+// The offline copy of a download is served from the written model, so a manifest whose model the
+// writer refuses would finish downloading and then not play. The reader lets such values through
+// (an empty id, a bandwidth or S duration of -1, empty profiles); the playlist refuses them here
+// with the writer's own checks.
+void DashMediaPlaylist::refuseUnwritableModel() {
+    DashMpdAdapter().validateInput(model);
+    for (const auto& period : model->getPeriods()) {
+        for (const auto& set : period->getAdaptationSets()) {
+            for (const auto& representation : set->getRepresentations())
+                DashRepresentationAdapter().validateInput(representation);
+            const auto segmentTemplate = set->getSegmentTemplate();
+            const auto timeline = segmentTemplate ? segmentTemplate->getTimeline() : nullptr;
+            if (!timeline) continue;
+            for (const auto& segment : timeline->getSegments()) DashSegmentAdapter().validateInput(segment);
+        }
+    }
 }
 
 void DashMediaPlaylist::createTracks() {
