@@ -70,13 +70,13 @@ void DashMediaPlaylist::refuseUnwritableModel() {
 void DashMediaPlaylist::createTracks() {
     DashChunkBudget budget;
     const std::vector<DashPeriodElement::Ptr> periods = model->getPeriods();
+    const std::vector<std::optional<DashDuration>> lengths = getPeriodLengths();
     for (size_t index = 0; index < periods.size(); ++index) {
         const auto& period = periods[index];
         YV_LOG_DEBUG(nullptr, "Period BaseUrl = %s", period->getBaseUrl().c_str());
-        const std::optional<DashDuration> length = getPeriodLength(index);
         for (const auto& set : period->getAdaptationSets()) {
             YV_LOG_DEBUG(nullptr, "AdaptationSet ContentType = %s", set->getContentType().c_str());
-            createTracksForAdaptationSet(set, period->getBaseUrl(), length, budget);
+            createTracksForAdaptationSet(set, period->getBaseUrl(), lengths[index], budget);
         }
     }
 }
@@ -130,18 +130,29 @@ MediaTrackType DashMediaPlaylist::getTrackType(DashAdaptationSetElement::Ptr set
     return MediaTrackType::None;
 }
 
-// The Period's own duration, or else what the presentation's duration leaves when every other
-// Period states its own.
-std::optional<DashDuration> DashMediaPlaylist::getPeriodLength(size_t index) {
+// Every Period's own duration, or else what the presentation's duration leaves when every other
+// Period states its own. Only a single Period without a readable duration can be given a length,
+// so the presentation is walked once, not once per Period.
+std::vector<std::optional<DashDuration>> DashMediaPlaylist::getPeriodLengths() {
     const auto& periods = model->getPeriods();
-    if (!periods[index]->getDuration().empty()) return DashDuration::parse(periods[index]->getDuration());
-    std::optional<DashDuration> remaining = DashDuration::parse(model->getMediaPresentationDuration());
-    for (size_t other = 0; remaining && other < periods.size(); ++other) {
-        if (other == index) continue;
-        const std::optional<DashDuration> length = DashDuration::parse(periods[other]->getDuration());
-        remaining = length ? remaining->minus(*length) : std::nullopt;
+    std::vector<std::optional<DashDuration>> lengths;
+    lengths.reserve(periods.size());
+    size_t unknown = 0;
+    size_t unknownIndex = 0;
+    for (size_t index = 0; index < periods.size(); ++index) {
+        lengths.push_back(DashDuration::parse(periods[index]->getDuration()));
+        if (!lengths.back()) {
+            ++unknown;
+            unknownIndex = index;
+        }
     }
-    return remaining;
+    if (unknown != 1 || !periods[unknownIndex]->getDuration().empty()) return lengths;
+    std::optional<DashDuration> remaining = DashDuration::parse(model->getMediaPresentationDuration());
+    for (size_t other = 0; remaining && other < lengths.size(); ++other) {
+        if (other != unknownIndex) remaining = remaining->minus(*lengths[other]);
+    }
+    lengths[unknownIndex] = remaining;
+    return lengths;
 }
 
 }  // namespace yv::core::media::playlist::dash

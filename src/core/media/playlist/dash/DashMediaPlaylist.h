@@ -42,7 +42,7 @@ private:
     void createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
                                       const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
     MediaTrackType getTrackType(DashAdaptationSetElement::Ptr set);
-    std::optional<DashDuration> getPeriodLength(size_t index);
+    std::vector<std::optional<DashDuration>> getPeriodLengths();
 
     std::vector<MediaTrack::Ptr> tracks;
     DashMpdElement::Ptr model;

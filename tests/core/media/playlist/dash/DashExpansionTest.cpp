@@ -158,6 +158,13 @@ TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
         "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT25S'><Period><AdaptationSet>" +
         numbered("duration='4'") + "<Representation id='a' bandwidth='1'/></AdaptationSet></Period><Period/></MPD>";
     EXPECT_EQ(chunksOf(unknown).size(), 1u);
+
+    // A Period whose duration cannot be read has no length, and leaves none to the other one.
+    std::string unreadable = periods;
+    unreadable.replace(unreadable.find("PT10S"), 5, "10 seconds");
+    DashMediaPlaylist neither(unreadable);
+    EXPECT_EQ(neither.getTracks().at(0)->getChunks().size(), 1u);
+    EXPECT_EQ(neither.getTracks().at(1)->getChunks().size(), 1u);
 }
 
 TEST(DashDuration, ReadsIsoDurationsExactly) {
