@@ -91,7 +91,9 @@ void DashMediaPlaylist::createTracksForAdaptationSet(DashAdaptationSetElement::P
             track->setType(MediaTrackType::Subtitle);
             track->setBitrate(representation->getBandwidth());
             const std::string& own = representation->getBaseUrl();
-            track->setUrl(own.empty() ? own : DashBaseUrl::resolve(baseUrl, own));
+            const std::string url = own.empty() ? own : DashBaseUrl::resolve(baseUrl, own);
+            budget.spendTextBytes(url.size());
+            track->setUrl(url);
             YV_LOG_DEBUG(nullptr, "Track type: %d track url =%s", static_cast<int>(track->getType()),
                          track->getUrl().c_str());
             tracks.push_back(track);
@@ -101,6 +103,9 @@ void DashMediaPlaylist::createTracksForAdaptationSet(DashAdaptationSetElement::P
     YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
                  segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
     const MediaTrackType type = getTrackType(set);
+    // Every track of the set gets its own copy of the set's language.
+    budget.spendTextBytes(static_cast<unsigned long long>(set->getLanguage().size()) *
+                          set->getRepresentations().size());
     for (const auto& representation : set->getRepresentations()) {
         auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
         track->setType(type);
@@ -112,6 +117,8 @@ void DashMediaPlaylist::createTracksForAdaptationSet(DashAdaptationSetElement::P
         track->createChunks(representation, segmentTemplate, base, periodLength, budget);
         track->setLanguage(set->getLanguage());
         std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
+        budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
+                                                             representation->getIdentifier()));
         DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
         DashTemplateText::refuseUnfilled(initialization);
         track->setUrl(initialization);

@@ -40,6 +40,15 @@ void DashTemplateText::fill(std::string& text, const std::string& placeholder, c
     text.swap(filled);
 }
 
+unsigned long long DashTemplateText::filledLength(const std::string& text, const std::string& placeholder,
+                                                  const std::string& value) {
+    unsigned long long occurrences = 0;
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + placeholder.size()))
+        ++occurrences;
+    return text.size() - occurrences * placeholder.size() + occurrences * value.size();
+}
+
 std::vector<std::string> DashTemplateText::split(const std::string& text, const std::string& placeholder) {
     std::vector<std::string> pieces;
     size_t from = 0;

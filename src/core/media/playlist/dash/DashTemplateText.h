@@ -22,6 +22,11 @@ public:
     /// Replaces every occurrence of the placeholder; throws std::out_of_range when there is none.
     static void fill(std::string& text, const std::string& placeholder, const std::string& value);
 
+    /// The length of the text once fill has put the value in place of every placeholder, found
+    /// without building it.
+    static unsigned long long filledLength(const std::string& text, const std::string& placeholder,
+                                           const std::string& value);
+
     /// Throws std::out_of_range when the text does not hold the placeholder.
     static void require(const std::string& text, const std::string& placeholder);
 

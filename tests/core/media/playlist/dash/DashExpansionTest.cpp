@@ -311,7 +311,7 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
          "more than 1000000 chunks"},
         {manifest(numbered("duration='1' timescale='1000'"), "duration='P10000Y'"), "more than 1000000 chunks"},
         {manifest(timeline("<S t='0' d='1' r='299999'/>", "", std::string(1000, 'x') + "$RepresentationID$$Time$")),
-         "bytes of chunk URLs"},
+         "bytes of track and chunk text"},
     };
     for (const auto& c : cases) {
         const std::string message = thrownMessage<YVException>([&] { DashMediaPlaylist playlist(c.text); });
@@ -323,10 +323,29 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
     EXPECT_NE(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(twoTracks); }).find("1000000 chunks"),
               std::string::npos);
 
+    // Texts that every track copies count as well: a long language shared by many Representations,
+    // and a template that repeats the placeholder of a long Representation id.
+    std::string representations;
+    for (int i = 0; i < 3000; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
+    std::string copies = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet lang='" +
+                         std::string(100000, 'l') + "'>" + timeline("") + representations +
+                         "</AdaptationSet></Period></MPD>";
+    std::string ids;
+    for (int i = 0; i < 20000; ++i) ids += "$RepresentationID$";
+    std::string longIds = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" +
+                          timeline("", "", ids + "$Time$") + "<Representation id='" + std::string(15000, 'i') +
+                          "' bandwidth='1'/></AdaptationSet></Period></MPD>";
+    for (auto* text : {&copies, &longIds}) {
+        EXPECT_NE(thrownMessage<YVException>([&] {
+                      MediaPlaylistAdapter().adapt(*text);
+                  }).find("more than 268435456 bytes of track and chunk text"),
+                  std::string::npos);
+    }
+
     // Entries that yield nothing still cost a walk for every Representation.
     std::string entries;
     for (int i = 0; i < 20000; ++i) entries += "<S d='1' r='-1'/>";
-    std::string representations;
+    representations.clear();
     for (int i = 0; i < 600; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
     const std::string walks = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline(entries) +
                               representations + "</AdaptationSet></Period></MPD>";
