@@ -1,5 +1,7 @@
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
 
+#include <tinyxml.h>
+
 #include <algorithm>
 
 #include "core/Log.h"
@@ -12,6 +14,7 @@
 #include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentAdapter.h"
+#include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 
 namespace yv::core::media::playlist::dash {
 
@@ -50,9 +53,10 @@ void DashMediaPlaylist::removeTrack(MediaTrack::Ptr track) {
 }
 
 // The offline copy of a download is served from the written model, so a manifest whose model the
-// writer refuses would finish downloading and then not play. The reader lets such values through
-// (an empty id, a bandwidth or S duration of -1, empty profiles); the playlist refuses them here
-// with the writer's own checks.
+// writer refuses, or writes in a form that the reader refuses, would finish downloading and then
+// not play. The reader lets such values through (an empty id, a bandwidth or S duration of -1,
+// empty profiles, a template duration of -1, which is written as no duration); the playlist
+// refuses them here with the writer's and the reader's own checks.
 void DashMediaPlaylist::refuseUnwritableModel() {
     DashMpdAdapter().validateInput(model);
     for (const auto& period : model->getPeriods()) {
@@ -60,9 +64,13 @@ void DashMediaPlaylist::refuseUnwritableModel() {
             for (const auto& representation : set->getRepresentations())
                 DashRepresentationAdapter().validateInput(representation);
             const auto segmentTemplate = set->getSegmentTemplate();
-            const auto timeline = segmentTemplate ? segmentTemplate->getTimeline() : nullptr;
-            if (!timeline) continue;
-            for (const auto& segment : timeline->getSegments()) DashSegmentAdapter().validateInput(segment);
+            if (!segmentTemplate) continue;
+            if (const auto timeline = segmentTemplate->getTimeline()) {
+                for (const auto& segment : timeline->getSegments()) DashSegmentAdapter().validateInput(segment);
+            } else {
+                DashSegmentTemplateAdapter adapter;
+                adapter.validateInput(*adapter.adaptToXmlElement(segmentTemplate));
+            }
         }
     }
 }

@@ -97,6 +97,9 @@ TEST(MediaPlaylistAdapter, RefusesAManifestWhoseModelCouldNotBeWrittenAgain) {
         {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Time$'>"
          "<SegmentTimeline><S d='1'/><S d='-1'/></SegmentTimeline></SegmentTemplate></AdaptationSet></Period></MPD>",
          "Missing required attribute d (duration) for DashSegemnt"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
+         "duration='-1'/></AdaptationSet></Period></MPD>",
+         "Both SegmentTimeline and Duration are NOT present, either one is required"},
     };
     for (auto c : cases) {
         EXPECT_EQ(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(c.text); }),
