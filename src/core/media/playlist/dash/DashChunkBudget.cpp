@@ -13,12 +13,12 @@ void DashChunkBudget::reserveChunks(unsigned long long count) {
     chunks += count;
 }
 
-void DashChunkBudget::spendUrlBytes(unsigned long long bytes) {
-    if (bytes > MaxUrlBytes - urlBytes) {
-        YV_THROW_LOGGED(nullptr, "Manifest expands to more than " + utils::toString<unsigned long long>(MaxUrlBytes) +
-                                     " bytes of chunk URLs");
+void DashChunkBudget::spendTextBytes(unsigned long long bytes) {
+    if (bytes > MaxTextBytes - textBytes) {
+        YV_THROW_LOGGED(nullptr, "Manifest expands to more than " + utils::toString<unsigned long long>(MaxTextBytes) +
+                                     " bytes of track and chunk text");
     }
-    urlBytes += bytes;
+    textBytes += bytes;
 }
 
 void DashChunkBudget::walkTimelineEntries(unsigned long long count) {

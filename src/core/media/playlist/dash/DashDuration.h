@@ -19,8 +19,6 @@ public:
     /// This duration less the other; nothing when the other is longer or the difference cannot be held.
     std::optional<DashDuration> minus(const DashDuration& other) const;
 
-    bool isZero() const { return mantissa == 0; }
-
     /// How many segments of segmentTicks each, laid end to end from startTicks, it takes to reach
     /// the end of this duration at the given timescale (ticks per second). 0 when the segments have
     /// no length or the start is already at or past the end; saturates at the largest value.

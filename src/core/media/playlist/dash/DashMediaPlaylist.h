@@ -22,7 +22,8 @@ namespace yv::core::media::playlist::dash {
 class DashMediaPlaylist : public MediaPlaylist {
 public:
     /// Parses the text and builds every track; throws YVException for a manifest that the reader
-    /// refuses and std::out_of_range for a template that lacks a placeholder it needs.
+    /// refuses or whose model could not be written again, and std::out_of_range for a template that
+    /// lacks a placeholder it needs.
     explicit DashMediaPlaylist(const std::string& text);
     virtual ~DashMediaPlaylist();
 
@@ -36,11 +37,12 @@ public:
     void removeTrack(MediaTrack::Ptr track);
 
 private:
+    void refuseUnwritableModel();
     void createTracks();
     void createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
                                       const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
     MediaTrackType getTrackType(DashAdaptationSetElement::Ptr set);
-    std::optional<DashDuration> getPeriodLength(size_t index);
+    std::vector<std::optional<DashDuration>> getPeriodLengths();
 
     std::vector<MediaTrack::Ptr> tracks;
     DashMpdElement::Ptr model;

@@ -29,17 +29,6 @@ unsigned long long segmentsBetween(long long start, long long end, long long len
     return span / step + (span % step != 0 ? 1 : 0);
 }
 
-std::vector<std::string> splitAt(const std::string& text, const std::string& placeholder) {
-    std::vector<std::string> pieces;
-    size_t from = 0;
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
-        pieces.push_back(text.substr(from, at - from));
-        from = at + placeholder.size();
-    }
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
-
 }  // namespace
 
 DashMediaTrack::DashMediaTrack(std::string trackId) : id(std::move(trackId)) {}
@@ -116,6 +105,8 @@ void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
                                   DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
                                   const std::optional<DashDuration>& periodLength, DashChunkBudget& budget) {
     std::string mediaUrl = DashBaseUrl::resolve(baseUrl, segmentTemplate->getMediaTemplate());
+    budget.spendTextBytes(
+        DashTemplateText::filledLength(mediaUrl, DashTemplateText::RepresentationId, representation->getIdentifier()));
     DashTemplateText::fill(mediaUrl, DashTemplateText::RepresentationId, representation->getIdentifier());
     if (segmentTemplate->getTimeline()) {
         YV_LOG_DEBUG(nullptr, "Creating chunks using SegmentTimeline");
@@ -199,12 +190,12 @@ void DashMediaTrack::appendChunks(const std::string& mediaUrl, const char* place
     DashTemplateText::require(mediaUrl, placeholder);
     DashTemplateText::refuseUnfilled(mediaUrl, placeholder);
 
-    const std::vector<std::string> pieces = splitAt(mediaUrl, placeholder);
+    const std::vector<std::string> pieces = DashTemplateText::split(mediaUrl, placeholder);
     size_t fixedLength = 0;
     for (const auto& piece : pieces) fixedLength += piece.size();
     const size_t slots = pieces.size() - 1;
     // Every value takes at least one digit, so the shortest URLs are known before any is made.
-    budget.spendUrlBytes(total * (fixedLength + slots));
+    budget.spendTextBytes(total * (fixedLength + slots));
     chunks.reserve(chunks.size() + total);
 
     std::string chunkUrl;
@@ -212,7 +203,7 @@ void DashMediaTrack::appendChunks(const std::string& mediaUrl, const char* place
         long long value = run.first;
         for (unsigned long long i = 0; i < run.count; ++i, value = advance(value, 1, run.step)) {
             const std::string number = utils::toString<long long>(value);
-            budget.spendUrlBytes(slots * (number.size() - 1));
+            budget.spendTextBytes(slots * (number.size() - 1));
             chunkUrl.clear();
             chunkUrl.reserve(fixedLength + slots * number.size());
             chunkUrl += pieces[0];

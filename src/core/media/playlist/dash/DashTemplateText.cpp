@@ -16,36 +16,54 @@ bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
-
-void DashTemplateText::fill(std::string& text, const std::string& placeholder, const std::string& value) {
-    require(text, placeholder);
-    std::string filled;
-    size_t from = 0;
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
-        filled.append(text, from, at - from).append(value);
-        from = at + placeholder.size();
-    }
-    filled.append(text, from, std::string::npos);
-    text.swap(filled);
-}
-
-void DashTemplateText::require(const std::string& text, const std::string& placeholder) {
-    if (text.find(placeholder) == std::string::npos) {
-        throw std::out_of_range("Segment template '" + text + "' has no " + placeholder);
-    }
-}
-
-std::string DashTemplateText::firstUnfilled(const std::string& text, const std::string& stillToFill) {
+// The first "$Name$" or "$$" in the text other than stillToFill; empty when there is none.
+std::string firstUnfilled(const std::string& text, const std::string& stillToFill) {
     for (size_t open = text.find('$'); open != std::string::npos; open = text.find('$', open + 1)) {
         size_t close = open + 1;
         while (close < text.size() && isNameCharacter(text[close])) ++close;
+        if (close == open + 1 && close < text.size() && text[close] == '$') return "$$";
         if (close == text.size() || text[close] != '$' || close == open + 1 || !isLetter(text[open + 1])) continue;
         const std::string name = text.substr(open, close - open + 1);
         if (name != stillToFill) return name;
         open = close;
     }
     return "";
+}
+
+}  // namespace
+
+void DashTemplateText::fill(std::string& text, const std::string& placeholder, const std::string& value) {
+    require(text, placeholder);
+    const std::vector<std::string> pieces = split(text, placeholder);
+    std::string filled = pieces[0];
+    for (size_t i = 1; i < pieces.size(); ++i) filled.append(value).append(pieces[i]);
+    text.swap(filled);
+}
+
+unsigned long long DashTemplateText::filledLength(const std::string& text, const std::string& placeholder,
+                                                  const std::string& value) {
+    unsigned long long occurrences = 0;
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + placeholder.size()))
+        ++occurrences;
+    return text.size() - occurrences * placeholder.size() + occurrences * value.size();
+}
+
+std::vector<std::string> DashTemplateText::split(const std::string& text, const std::string& placeholder) {
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
+        pieces.push_back(text.substr(from, at - from));
+        from = at + placeholder.size();
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+void DashTemplateText::require(const std::string& text, const std::string& placeholder) {
+    if (text.find(placeholder) == std::string::npos) {
+        throw std::out_of_range("Segment template '" + text + "' has no " + placeholder);
+    }
 }
 
 void DashTemplateText::refuseUnfilled(const std::string& text, const std::string& stillToFill) {

@@ -158,6 +158,13 @@ TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
         "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT25S'><Period><AdaptationSet>" +
         numbered("duration='4'") + "<Representation id='a' bandwidth='1'/></AdaptationSet></Period><Period/></MPD>";
     EXPECT_EQ(chunksOf(unknown).size(), 1u);
+
+    // A Period whose duration cannot be read has no length, and leaves none to the other one.
+    std::string unreadable = periods;
+    unreadable.replace(unreadable.find("PT10S"), 5, "10 seconds");
+    DashMediaPlaylist neither(unreadable);
+    EXPECT_EQ(neither.getTracks().at(0)->getChunks().size(), 1u);
+    EXPECT_EQ(neither.getTracks().at(1)->getChunks().size(), 1u);
 }
 
 TEST(DashDuration, ReadsIsoDurationsExactly) {
@@ -195,7 +202,7 @@ TEST(DashDuration, ReadsIsoDurationsExactly) {
     EXPECT_EQ(length->segmentsFrom(-5, 10, 10), 11u);
     EXPECT_EQ(length->segmentsFrom(105, 10, 10), 0u);
     EXPECT_FALSE(length->minus(*DashDuration::parse("PT11S")));
-    EXPECT_TRUE(length->minus(*DashDuration::parse("PT10.5S"))->isZero());
+    EXPECT_EQ(length->minus(*DashDuration::parse("PT10.5S"))->segmentsFrom(0, 1, 1), 0u);
     EXPECT_EQ(DashDuration::parse("P10000000Y")->segmentsFrom(0, 1, 4000000000u), ~0ull);
 }
 
@@ -220,6 +227,8 @@ TEST(DashPlaceholders, RefusesAPlaceholderThatStaysUnfilled) {
         {numbered("duration='2'", "$RepresentationID$/$Number$/$Number%05d$.m4s"), "$Number%05d$"},
         {numbered("duration='2'", "$RepresentationID$/$Number$-$Time$.m4s"), "$Time$"},
         {timeline("<S d='1'/>", "", "$RepresentationID$-$Time$-$Number$"), "$Number$"},
+        {timeline("<S d='1'/>", "", "$RepresentationID$/$$$Time$.m4s"), "$$"},
+        {numbered("duration='2'", "$RepresentationID$/price$$/$Number$.m4s"), "$$"},
         {"<SegmentTemplate initialization='$RepresentationID$-$Bandwidth$.mp4' media='$RepresentationID$-$Number$' "
          "duration='2'/>",
          "$Bandwidth$"},
@@ -302,7 +311,7 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
          "more than 1000000 chunks"},
         {manifest(numbered("duration='1' timescale='1000'"), "duration='P10000Y'"), "more than 1000000 chunks"},
         {manifest(timeline("<S t='0' d='1' r='299999'/>", "", std::string(1000, 'x') + "$RepresentationID$$Time$")),
-         "bytes of chunk URLs"},
+         "bytes of track and chunk text"},
     };
     for (const auto& c : cases) {
         const std::string message = thrownMessage<YVException>([&] { DashMediaPlaylist playlist(c.text); });
@@ -314,10 +323,29 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
     EXPECT_NE(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(twoTracks); }).find("1000000 chunks"),
               std::string::npos);
 
+    // Texts that every track copies count as well: a long language shared by many Representations,
+    // and a template that repeats the placeholder of a long Representation id.
+    std::string representations;
+    for (int i = 0; i < 3000; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
+    std::string copies = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet lang='" +
+                         std::string(100000, 'l') + "'>" + timeline("") + representations +
+                         "</AdaptationSet></Period></MPD>";
+    std::string ids;
+    for (int i = 0; i < 20000; ++i) ids += "$RepresentationID$";
+    std::string longIds = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" +
+                          timeline("", "", ids + "$Time$") + "<Representation id='" + std::string(15000, 'i') +
+                          "' bandwidth='1'/></AdaptationSet></Period></MPD>";
+    for (auto* text : {&copies, &longIds}) {
+        EXPECT_NE(thrownMessage<YVException>([&] {
+                      MediaPlaylistAdapter().adapt(*text);
+                  }).find("more than 268435456 bytes of track and chunk text"),
+                  std::string::npos);
+    }
+
     // Entries that yield nothing still cost a walk for every Representation.
     std::string entries;
     for (int i = 0; i < 20000; ++i) entries += "<S d='1' r='-1'/>";
-    std::string representations;
+    representations.clear();
     for (int i = 0; i < 600; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
     const std::string walks = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline(entries) +
                               representations + "</AdaptationSet></Period></MPD>";

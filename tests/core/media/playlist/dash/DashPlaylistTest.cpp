@@ -81,6 +81,33 @@ TEST(MediaPlaylistAdapter, PrefixesTheReadersRefusalAndPassesOutOfRangeThrough) 
     EXPECT_THROW(MediaPlaylistAdapter().adapt(missing), std::out_of_range);
 }
 
+TEST(MediaPlaylistAdapter, RefusesAManifestWhoseModelCouldNotBeWrittenAgain) {
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"<MPD profiles='' minBufferTime='PT2S'/>", "Missing required attribute 'profiles' for DashMpdElement"},
+        {"<MPD profiles='p' minBufferTime=''/>", "Missing required attribute 'minBufferTime' for DashMpdElement"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><Representation id='' bandwidth='1'/>"
+         "</AdaptationSet></Period></MPD>",
+         "Missing required attribute 'id'  in DashRepresentationElement"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><Representation id='v' bandwidth='-1'/>"
+         "</AdaptationSet></Period></MPD>",
+         "Missing required attribute 'bandwidth'  in DashRepresentationElement"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Time$'>"
+         "<SegmentTimeline><S d='1'/><S d='-1'/></SegmentTimeline></SegmentTemplate></AdaptationSet></Period></MPD>",
+         "Missing required attribute d (duration) for DashSegemnt"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
+         "duration='-1'/></AdaptationSet></Period></MPD>",
+         "Both SegmentTimeline and Duration are NOT present, either one is required"},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(c.text); }),
+                  std::string("Dash playlist parser error:") + c.reason)
+            << c.text;
+    }
+}
+
 std::shared_ptr<SideloadTrack> sideloaded(MediaTrackType type) {
     auto track = std::make_shared<SideloadTrack>("side-en");
     track->setType(type);

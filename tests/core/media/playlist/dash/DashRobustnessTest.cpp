@@ -22,6 +22,8 @@ const char* const Pieces[] = {"<S d='1' r='-1'/>",
                               "r='2147483647'",
                               "t='9223372036854775807'",
                               "d='-1'",
+                              "duration='-1'",
+                              "id=''",
                               "$Time$",
                               "$Number$",
                               "$RepresentationID$",
@@ -84,17 +86,25 @@ std::string mutate(std::string text, std::mt19937& random) {
     return text;
 }
 
-// Any text yields a playlist or a refusal; a playlist's manifest can be written and read again.
+// Any text yields a playlist or a refusal; an accepted manifest can be written and read again, as
+// its offline copy is.
 void expectPlaylistOrRefusal(std::string text) {
+    MediaPlaylist::Ptr playlist;
     try {
-        auto playlist = MediaPlaylistAdapter().adapt(text);
-        auto model = std::static_pointer_cast<DashMediaPlaylist>(playlist)->getModel();
-        const std::string written = DashParser().createXml(model);
-        DashMediaPlaylist copy(written);
+        playlist = MediaPlaylistAdapter().adapt(text);
     } catch (const YVException&) {
+        return;
     } catch (const std::out_of_range&) {
+        return;
     } catch (const std::exception& failure) {
         ADD_FAILURE() << "unexpected " << failure.what() << " for " << text;
+        return;
+    }
+    auto model = std::static_pointer_cast<DashMediaPlaylist>(playlist)->getModel();
+    try {
+        DashMediaPlaylist copy(DashParser().createXml(model));
+    } catch (const std::exception& failure) {
+        ADD_FAILURE() << "the copy fails with " << failure.what() << " for " << text;
     }
 }
 

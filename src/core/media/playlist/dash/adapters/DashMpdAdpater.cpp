@@ -45,16 +45,14 @@ std::shared_ptr<TiXmlElement> DashMpdAdapter::adaptToXmlElement(DashMpdElement::
 void DashMpdAdapter::validateInput(const TiXmlElement& xml) {
     if (!xml::hasAttribute(xml, "profiles"))
         YV_THROW_LOGGED(nullptr, "Missing required attribute: 'profile' for element <MPD>");
-    if (!xml::hasAttribute(xml, "minBufferTime")) {
+    if (!xml::hasAttribute(xml, "minBufferTime"))
         YV_THROW_LOGGED(nullptr, "Missing required attribute: 'minBufferTime' for element <MPD>");
-    }
 }
 
 void DashMpdAdapter::validateInput(DashMpdElement::Ptr element) {
     if (!element) YV_THROW_LOGGED(nullptr, "NULL mpd pointer passed");
-    if (element->getMinBufferTime().empty()) {
+    if (element->getMinBufferTime().empty())
         YV_THROW_LOGGED(nullptr, "Missing required attribute 'minBufferTime' for DashMpdElement");
-    }
     if (element->getProfile().empty())
         YV_THROW_LOGGED(nullptr, "Missing required attribute 'profiles' for DashMpdElement");
 }
