@@ -3,6 +3,7 @@
 // repeated S takes.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
