@@ -123,4 +123,16 @@ void SQLiteDataFacade::rollbackTransaction() {
     TransactionQuery(database, TransactionQuery::Step::Rollback).Execute();
 }
 
+void SQLiteDataFacade::setSavepoint() {
+    TransactionQuery(database, TransactionQuery::Step::Savepoint).Execute();
+}
+
+void SQLiteDataFacade::releaseSavepoint() {
+    TransactionQuery(database, TransactionQuery::Step::Release).Execute();
+}
+
+void SQLiteDataFacade::rollbackToSavepoint() {
+    TransactionQuery(database, TransactionQuery::Step::RollbackToSavepoint).Execute();
+}
+
 }  // namespace yv::core::dataaccess

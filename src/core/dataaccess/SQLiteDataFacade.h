@@ -46,6 +46,11 @@ public:
     void commitTransaction();
     /// Never throws; a failure is logged.
     void rollbackTransaction();
+    /// Inside a transaction: marks the point that rollbackToSavepoint returns to.
+    void setSavepoint();
+    void releaseSavepoint();
+    /// Undoes the writes since setSavepoint and ends the savepoint; never throws, a failure is logged.
+    void rollbackToSavepoint();
 
 private:
     void OpenDatabase(std::string path);

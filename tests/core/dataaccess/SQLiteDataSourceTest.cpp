@@ -172,6 +172,42 @@ TEST_F(StoreTest, RefusesRowsItCannotStoreAndKeepsTheGroupTheyMade) {
     EXPECT_EQ(*store->Get("pets", nullptr)[0], (DataSource::Row{{"id", elsewhere}, {"name", "Rex"}}));
 }
 
+TEST_F(StoreTest, WritesInOneTransactionAreSeenTogetherOrNotAtAll) {
+    const auto other = DataSource::create(path);
+    const std::string kept = store->Persist("items", textRow({{"url", "a"}}));
+
+    store->runInTransaction([&] {
+        store->Persist("items", textRow({{"url", "b"}}));
+        EXPECT_EQ(messageOf([&] {
+                      store->Persist("items", textRow({{"id", "999"}, {"url", "x"}}));
+                  }),
+                  "No live row with id=999 in group=items");
+        store->Delete(kept);
+        EXPECT_EQ(other->Get("items", nullptr).size(), 1u) << "another connection sees nothing before the end";
+    });
+    const auto rows = other->Get("items", nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->at("url"), "b");
+
+    EXPECT_EQ(messageOf([&] {
+                  store->runInTransaction([&] {
+                      store->Persist("items", textRow({{"url", "c"}}));
+                      throw YVException("work failed");
+                  });
+              }),
+              "work failed");
+    EXPECT_EQ(messageOf([&] {
+                  store->runInTransaction([&] {
+                      store->Persist("items", textRow({{"url", "d"}}));
+                      store->close();
+                  });
+              }),
+              "DataSource is closed");
+    EXPECT_EQ(countIn(path, "select count(*) from rows"), 2);
+    EXPECT_EQ(other->Get("items", nullptr).size(), 1u);
+    EXPECT_EQ(other->Persist("items", textRow({{"url", "e"}})), "3") << "the write lock was given back";
+}
+
 TEST_F(StoreTest, ReadsTextsAndBytesBackWhole) {
     const std::string withZero("a\0b\0", 4);
     const std::string binary("\0\x01\xff\0", 4);
