@@ -31,8 +31,6 @@ public:
     /// Opens or creates the SQLite database file at the path.
     static std::shared_ptr<DataSource> create(std::string path);
 
-    virtual ~DataSource() = default;
-
     /// The live rows of the group that satisfy the criteria (all when null), ascending by id; an
     /// unknown group gives none.
     virtual RowCollection Get(std::string group, Criteria::Ptr criteria) = 0;
@@ -52,6 +50,9 @@ public:
     virtual void close() = 0;
     /// Closes the store when open and removes its database file.
     virtual void purge() = 0;
+
+    // Declared last, so that the operations keep the first places of the virtual table in the order above.
+    virtual ~DataSource() = default;
 };
 
 }  // namespace yv::core::dataaccess

@@ -5,8 +5,8 @@
 
 #include <memory>
 #include <string>
-
 #include <unordered_map>
+
 #include "core/dataaccess/SQLiteQuery.h"
 
 namespace yv::core::dataaccess {

@@ -5,8 +5,8 @@
 
 #include <memory>
 #include <string>
-
 #include <utility>
+
 #include "core/dataaccess/SQLiteQuery.h"
 
 namespace yv::core::dataaccess {

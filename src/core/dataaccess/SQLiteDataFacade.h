@@ -3,10 +3,10 @@
 /// Owns the one SQLite connection of a data store and runs every store operation as one query object.
 ///
 /// Construction opens or creates the file, applies the fixed schema and makes sure the file carries its
-/// schema version; it throws SQLite::Exception when the file cannot be opened and YVException when the
-/// schema cannot be applied, and then no facade exists. The facade takes no lock: its owner keeps calls
-/// from several threads apart. Each operation throws what its query throws and leaves undoing to the
-/// owner's transaction.
+/// schema version; it throws SQLite::Exception when the file cannot be opened, YVException when the
+/// schema cannot be applied and Error::Ptr when the version record cannot be read or written, and then
+/// no facade exists. The facade takes no lock: its owner keeps calls from several threads apart. Each
+/// operation throws what its query throws and leaves undoing to the owner's transaction.
 
 #include <memory>
 #include <string>

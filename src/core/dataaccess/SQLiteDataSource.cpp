@@ -179,6 +179,8 @@ DataGroup::Ptr SQLiteDataSource::CreateGroupIfNotExists(const std::string& group
 DataRow::Ptr SQLiteDataSource::convertToRow(const RowPtr& row, const DataGroup::Ptr& group) const {
     auto record = std::make_shared<DataRow>();
     record->setGroupId(group->getId());
+    // A missing map holds no values, and is refused like an empty one.
+    if (!row) return record;
     for (const auto& entry : *row) {
         if (entry.first == idKey) {
             record->setId(entry.second);
@@ -194,6 +196,8 @@ DataRow::Ptr SQLiteDataSource::convertToRow(const RowPtr& row, const DataGroup::
 DataRow::Ptr SQLiteDataSource::convertToRow(const MixedRowPtr& row, const DataGroup::Ptr& group) const {
     auto record = std::make_shared<DataRow>();
     record->setGroupId(group->getId());
+    // A missing map holds no values, and is refused like an empty one.
+    if (!row) return record;
     for (const auto& entry : *row) {
         const auto* text = dynamic_cast<const TextDataType*>(entry.second.get());
         if (entry.first == idKey) {

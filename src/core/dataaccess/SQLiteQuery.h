@@ -92,22 +92,20 @@ protected:
     /// each result row. Any SQLite failure on the way is thrown by handleException.
     template <typename Bind, typename Row>
     void run(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind bind, Row row) {
-        const std::string sql = sqlText;
-        YV_LOG_INFO(nullptr, "Executing query=%s", sql.c_str());
-        std::shared_ptr<SQLite::Statement> statement;
-        SQLiteConnection::ResetOnExit reset(statement);
-        try {
-            statement = database->statement(sql);
-            bind(*statement);
-            while (statement->executeStep()) row(*statement);
-        } catch (SQLite::Exception& exception) {
-            handleException(statement, exception);
-        }
+        runStatement(database, sqlText, bind, [&](SQLite::Statement& statement) {
+            while (statement.executeStep()) row(statement);
+        });
     }
 
     /// run() for a statement that returns no rows; the result is the count of changed rows.
     template <typename Bind>
     int runChange(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind bind) {
+        return runStatement(database, sqlText, bind, [](SQLite::Statement& statement) { return statement.exec(); });
+    }
+
+private:
+    template <typename Bind, typename Use>
+    auto runStatement(const std::shared_ptr<SQLiteConnection>& database, const char* sqlText, Bind& bind, Use use) {
         const std::string sql = sqlText;
         YV_LOG_INFO(nullptr, "Executing query=%s", sql.c_str());
         std::shared_ptr<SQLite::Statement> statement;
@@ -115,7 +113,7 @@ protected:
         try {
             statement = database->statement(sql);
             bind(*statement);
-            return statement->exec();
+            return use(*statement);
         } catch (SQLite::Exception& exception) {
             handleException(statement, exception);
         }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Small helpers shared by the digest classes and their facade: hexadecimal text of raw bytes, and
-// feeding a message of any size to an update() that takes an unsigned int length.
+// Small helpers shared by the digest classes, their facade and the rights decryption: hexadecimal text of
+// raw bytes and the value of a hexadecimal digit, feeding a message of any size to an update() that takes
+// an unsigned int length, and the digest of a whole message. They keep no state.
 
 #include <cstddef>
 #include <string>
@@ -30,6 +31,14 @@ inline std::string uppercaseHex(const unsigned char* bytes, std::size_t length) 
     return hexText(bytes, length, "0123456789ABCDEF");
 }
 
+/// The value of a hexadecimal digit of either case, or -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 /// Passes the message on in pieces small enough for an unsigned int, so that no length is cut short.
 template <class Digest>
 void updateInPieces(Digest& digest, const unsigned char* message, std::size_t length) {
@@ -40,6 +49,24 @@ void updateInPieces(Digest& digest, const unsigned char* message, std::size_t le
         length -= largestPiece;
     }
     digest.update(message, static_cast<unsigned int>(length));
+}
+
+/// The raw digest of a whole message, written to `raw` (Digest::digestSize bytes), for the digest
+/// classes that share the init, update and final steps.
+template <class Digest>
+void digestOf(const unsigned char* message, std::size_t length, unsigned char* raw) {
+    Digest digest;
+    digest.init();
+    updateInPieces(digest, message, length);
+    digest.final(raw);
+}
+
+/// The digest of a whole message as lowercase hexadecimal digits.
+template <class Digest>
+std::string lowercaseDigestOf(const unsigned char* message, std::size_t length) {
+    unsigned char raw[Digest::digestSize];
+    digestOf<Digest>(message, length, raw);
+    return lowercaseHex(raw, sizeof raw);
 }
 
 }  // namespace external

@@ -14,31 +14,14 @@ namespace secure {
 
 namespace {
 
-template <class Digest>
-std::string lowercaseDigest(const std::vector<unsigned char>& data) {
-    Digest digest;
-    digest.init();
-    external::updateInPieces(digest, data.data(), data.size());
-    unsigned char raw[Digest::digestSize];
-    digest.final(raw);
-    return external::lowercaseHex(raw, sizeof raw);
-}
-
 std::vector<unsigned char> bytesOf(const std::string& text) {
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 unsigned char hexPairValue(const char* pair, std::size_t length) {
-    const int high = hexDigitValue(pair[0]);
+    const int high = external::hexDigitValue(pair[0]);
     if (length == 1 && high >= 0) return static_cast<unsigned char>(high);
-    const int low = length == 2 ? hexDigitValue(pair[1]) : -1;
+    const int low = length == 2 ? external::hexDigitValue(pair[1]) : -1;
     if (high >= 0 && low >= 0) return static_cast<unsigned char>(high * 16 + low);
     // Anything else (a sign, white space, a lone digit before another character) is read as strtol reads it.
     const char piece[3] = {pair[0], length == 2 ? pair[1] : '\0', '\0'};
@@ -62,7 +45,7 @@ std::string Hasher::sha256(std::string text) {
 }
 
 std::string Hasher::sha256(std::vector<unsigned char> data) {
-    return lowercaseDigest<external::SHA256>(data);
+    return external::lowercaseDigestOf<external::SHA256>(data.data(), data.size());
 }
 
 std::string Hasher::sha512(std::string text) {
@@ -70,7 +53,7 @@ std::string Hasher::sha512(std::string text) {
 }
 
 std::string Hasher::sha512(std::vector<unsigned char> data) {
-    return lowercaseDigest<external::SHA512>(data);
+    return external::lowercaseDigestOf<external::SHA512>(data.data(), data.size());
 }
 
 std::string Hasher::base64encode(const std::string& text) {
@@ -78,7 +61,18 @@ std::string Hasher::base64encode(const std::string& text) {
 }
 
 std::string Hasher::base64encode(const std::vector<unsigned char>& data) {
-    return external::base64_encode(data.data(), static_cast<unsigned int>(data.size()));
+    // The coder takes an unsigned int length; larger data goes through in pieces of whole 3-byte groups,
+    // which encode exactly as the whole would.
+    constexpr std::size_t largestPiece = std::size_t{3} << 28;
+    std::string text;
+    const unsigned char* bytes = data.data();
+    std::size_t left = data.size();
+    while (left > largestPiece) {
+        text += external::base64_encode(bytes, static_cast<unsigned int>(largestPiece));
+        bytes += largestPiece;
+        left -= largestPiece;
+    }
+    return text + external::base64_encode(bytes, static_cast<unsigned int>(left));
 }
 
 std::vector<unsigned char> Hasher::base64decode(const std::string& text) {

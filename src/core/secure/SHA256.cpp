@@ -124,21 +124,14 @@ void SHA256::transform(const unsigned char* message, unsigned int blockCount) {
 }
 
 std::vector<char> computeSha256(const std::vector<char>& data) {
-    SHA256 digest;
-    digest.init();
-    updateInPieces(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
     std::vector<char> result(SHA256::digestSize);
-    digest.final(reinterpret_cast<unsigned char*>(result.data()));
+    digestOf<SHA256>(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                     reinterpret_cast<unsigned char*>(result.data()));
     return result;
 }
 
 std::string sha256(std::string text) {
-    SHA256 digest;
-    digest.init();
-    updateInPieces(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    unsigned char raw[SHA256::digestSize];
-    digest.final(raw);
-    return lowercaseHex(raw, sizeof raw);
+    return lowercaseDigestOf<SHA256>(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 }  // namespace external

@@ -137,12 +137,6 @@ void SHA512::transform(const unsigned char* message, unsigned int blockCount) {
 }  // namespace yv
 
 std::string sha512(std::string text) {
-    using yv::core::secure::external::SHA512;
-    SHA512 digest;
-    digest.init();
-    yv::core::secure::external::updateInPieces(digest, reinterpret_cast<const unsigned char*>(text.data()),
-                                               text.size());
-    unsigned char raw[SHA512::digestSize];
-    digest.final(raw);
-    return yv::core::secure::external::lowercaseHex(raw, sizeof raw);
+    return yv::core::secure::external::lowercaseDigestOf<yv::core::secure::external::SHA512>(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/secure/DigestHelpers.h"
 #include "core/secure/KeySettings.h"
 #include "core/security/Aes128Cipher.h"
 
@@ -17,16 +18,9 @@ namespace {
 
 constexpr std::size_t ivSize = 16;
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 char hexPairValue(char first, char second) {
-    const int high = hexDigitValue(first);
-    const int low = hexDigitValue(second);
+    const int high = secure::external::hexDigitValue(first);
+    const int low = secure::external::hexDigitValue(second);
     if (high >= 0 && low >= 0) return static_cast<char>(high * 16 + low);
     // Anything else (a sign, white space, a digit followed by another character) is read as the
     // stream reads it; a failed read leaves 0.

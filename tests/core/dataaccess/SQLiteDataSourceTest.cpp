@@ -139,6 +139,10 @@ TEST_F(StoreTest, RefusesRowsItCannotStoreAndKeepsTheGroupTheyMade) {
          "Failed to insert or update rowId. Values collection is not specified!"},
         {"empty", [&] { store->Persist("empty", textRow({})); },
          "Failed to insert or update rowId. Values collection is not specified!"},
+        {"noTextRow", [&] { store->Persist("noTextRow", DataSource::RowPtr()); },
+         "Failed to insert or update rowId. Values collection is not specified!"},
+        {"noMixedRow", [&] { store->Persist("noMixedRow", DataSource::MixedRowPtr()); },
+         "Failed to insert or update rowId. Values collection is not specified!"},
         {"bytesId", [&] { store->Persist("bytesId", bytesAsId); }, "Non string type provided in 'id' field"},
         {"people",
          [&] {
