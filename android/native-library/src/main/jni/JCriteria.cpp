@@ -1,7 +1,6 @@
 #include <jni.h>
 
 #include <memory>
-#include <string>
 
 #include "JNIGuard.h"
 #include "JNIHandle.h"

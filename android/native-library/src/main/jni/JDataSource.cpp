@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "JNIArrayList.h"
-#include "JNIExceptionHelper.h"
 #include "JNIGuard.h"
 #include "JNIHandle.h"
 #include "JNIHashMap.h"

@@ -65,8 +65,8 @@ struct CallbackTarget {
 // Calls one void method of the Java object. A Java exception that it throws is kept for the
 // native in which the callback runs, so that the work of the main queue goes on without it
 // pending; no JNI call is made while it is.
-template <typename MakeArguments>
-void callJava(const CallbackTarget& target, const char* method, const char* signature, MakeArguments&& call) {
+template <typename Invoke>
+void callJava(const CallbackTarget& target, const char* method, const char* signature, Invoke&& invoke) {
     JNIEnv* env = target.env();
     if (!env) return;
     JNICallbackExceptions::keepPending(env);
@@ -74,7 +74,7 @@ void callJava(const CallbackTarget& target, const char* method, const char* sign
         JNILocalRef<jclass> javaClass(env, env->GetObjectClass(target.javaObject));
         jmethodID id = env->GetMethodID(javaClass.get(), method, signature);
         JNIPendingException::throwIfPending(env);
-        call(env, id);
+        invoke(env, id);
     } catch (const JNIPendingException&) {
     } catch (const std::exception& exception) {
         YV_LOG_ERROR(logPointer(target.downloader), "Callback %s failed: %s", method, exception.what());

@@ -4,8 +4,9 @@
 ///
 /// A callback runs inside a native (mostly Vantrel.jniProcessMessages) in the middle of native work
 /// that must go on. So the callback takes the exception, clears it and keeps the first one here;
-/// the outermost native on the thread throws it as it returns to Java, unless another exception is
-/// pending by then. Per thread; no lock. Scope marks a native on the stack of the calling thread.
+/// the outermost native on the thread throws it as it returns to Java, unless that native raises
+/// an exception of its own, which wins. Any exception not thrown is logged and dropped. Per thread;
+/// no lock. Scope marks a native on the stack of the calling thread.
 
 #include <jni.h>
 
@@ -44,7 +45,12 @@ private:
         if (!kept) return;
         jthrowable thrown = kept;
         kept = nullptr;
-        if (!env->ExceptionCheck()) env->Throw(thrown);
+        if (env->ExceptionCheck()) {
+            YV_LOG_WARN(nullptr,
+                        "An exception thrown by a Java callback is dropped for the one that the native raises");
+        } else {
+            env->Throw(thrown);
+        }
         env->DeleteGlobalRef(thrown);
     }
 

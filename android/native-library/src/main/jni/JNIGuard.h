@@ -8,7 +8,7 @@
 
 #include <jni.h>
 
-#include <utility>
+#include <exception>
 
 #include "JNICallbackExceptions.h"
 #include "JNIExceptionHelper.h"

@@ -26,11 +26,11 @@ inline jfieldID nativeHandleFieldId(JNIEnv* env, jobject object) {
 
 template <typename T>
 void setHandle(JNIEnv* env, jobject object, T* pointer) {
-    if (!object) return;
     const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
     env->SetLongField(object, nativeHandleFieldId(env, object), static_cast<jlong>(address));
 }
 
+/// A null object (a Java argument that may be null) owns nothing.
 template <typename T>
 T* getHandle(JNIEnv* env, jobject object) {
     if (!object) return nullptr;
@@ -41,7 +41,6 @@ T* getHandle(JNIEnv* env, jobject object) {
 /// The handle, or a YVException that names the class when the object owns nothing.
 template <typename T>
 T* requireHandle(JNIEnv* env, jobject object, const char* javaClass) {
-    if (!object) throw yv::core::YVException(std::string(javaClass) + " object is null");
     T* pointer = getHandle<T>(env, object);
     if (!pointer) throw yv::core::YVException(std::string(javaClass) + " is closed or was never opened");
     return pointer;

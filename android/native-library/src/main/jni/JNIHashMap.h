@@ -6,7 +6,8 @@
 /// is a local reference of its own, handed to a list or to Java with getJObject(); a map given by
 /// Java stays Java's. Every string the wrapper makes is released right after its call, so filling
 /// a map costs no local references beyond the map and its class. Keys and values that are read
-/// must be Java strings or null; anything else is refused with a YVException.
+/// must be Java strings or null, and a map's entry set must hand out entries; anything else is
+/// refused with a YVException, since a JNI call on an object of the wrong kind would abort the VM.
 
 #include <jni.h>
 
@@ -30,6 +31,9 @@ public:
             JNIPendingException::throwIfPending(env);
             getValueMethod = env->GetMethodID(entryClass.get(), "getValue", "()Ljava/lang/Object;");
             JNIPendingException::throwIfPending(env);
+            // A map of the application's own may hand out anything; calling Map.Entry methods on it would abort the VM.
+            if (!this->entry || !env->IsInstanceOf(this->entry.get(), entryClass.get()))
+                throw yv::core::YVException("A map entry is not a Map.Entry");
         }
 
         std::string getKeyAsString() { return stringOf(getKeyMethod, "key"); }
@@ -78,6 +82,7 @@ public:
     JNISet entrySet() {
         JNILocalRef<jobject> entries(env, env->CallObjectMethod(map, entrySetMethod));
         JNIPendingException::throwIfPending(env);
+        if (!entries) throw yv::core::YVException("The map's entry set is null");
         return JNISet(env, std::move(entries));
     }
 

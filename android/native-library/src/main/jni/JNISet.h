@@ -3,7 +3,8 @@
 /// A Java Set, read through its iterator.
 ///
 /// Valid only inside the native call, and on the thread, that made it. Owns the local reference to
-/// the set it was given.
+/// the set it was given. A null iterator, which only a set of the application's own can give, is
+/// refused with a YVException.
 
 #include <jni.h>
 
@@ -12,6 +13,7 @@
 #include "JNIIterator.h"
 #include "JNILocalRef.h"
 #include "JNIPendingException.h"
+#include "core/YVException.h"
 
 class JNISet {
 public:
@@ -25,6 +27,7 @@ public:
     JNIIterator iterator() {
         JNILocalRef<jobject> result(env, env->CallObjectMethod(set.get(), iteratorMethod));
         JNIPendingException::throwIfPending(env);
+        if (!result) throw yv::core::YVException("The set's iterator is null");
         return JNIIterator(env, std::move(result));
     }
 

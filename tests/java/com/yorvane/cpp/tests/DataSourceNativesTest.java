@@ -152,6 +152,40 @@ public class DataSourceNativesTest {
         assertTrue(store.get("people", null).isEmpty());
     }
 
+    /** A map of the application's own whose entry set is the given one. */
+    @SuppressWarnings({"unchecked", "rawtypes"})
+    static HashMap<String, String> mapWithEntries(Set entries) {
+        return new HashMap<String, String>() {
+            private static final long serialVersionUID = 1L;
+
+            @Override
+            public Set<Map.Entry<String, String>> entrySet() {
+                return entries;
+            }
+        };
+    }
+
+    @Test
+    public void refusesAMapWhoseEntrySetHandsOutNoEntries() {
+        Set<Object> nullEntry = new java.util.HashSet<>();
+        nullEntry.add(null);
+        Set<Object> notAnEntry = new java.util.HashSet<>(Arrays.asList("name"));
+        Set<Object> nullIterator = new java.util.HashSet<Object>() {
+            private static final long serialVersionUID = 1L;
+
+            @Override
+            public java.util.Iterator<Object> iterator() {
+                return null;
+            }
+        };
+        Object[][] cases = {{null, "entry set is null"}, {nullIterator, "iterator is null"},
+            {nullEntry, "not a Map.Entry"}, {notAnEntry, "not a Map.Entry"}};
+        for (Object[] c : cases) {
+            assertRaises((String) c[1], () -> store.persist("people", mapWithEntries((Set<?>) c[0])));
+        }
+        assertTrue(store.get("people", null).isEmpty());
+    }
+
     @Test
     public void closedAndPurgedStoresRaiseAndPurgeRemovesTheFile() throws Exception {
         store.persist("people", row("name", "ada"));
