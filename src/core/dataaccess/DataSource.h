@@ -42,14 +42,14 @@ public:
     virtual std::string Persist(std::string group, MixedRowPtr row) = 0;
     /// Marks the row deleted; an id that names no row changes nothing.
     virtual void Delete(std::string rowId) = 0;
-    /// Runs the writes that work makes through this store as one transaction: all of them are stored
-    /// when work returns, none when it throws, and the exception passes on. A write inside fails alone
-    /// as it would outside. Other threads' operations on the store wait until it ends.
-    virtual void runInTransaction(const std::function<void()>& work) = 0;
     /// Releases the database; afterwards every operation but close and purge fails.
     virtual void close() = 0;
     /// Closes the store when open and removes its database file.
     virtual void purge() = 0;
+    /// Runs the writes that work makes through this store as one transaction: all of them are stored
+    /// when work returns, none when it throws, and the exception passes on. A write inside fails alone
+    /// as it would outside. Other threads' operations on the store wait until it ends.
+    virtual void runInTransaction(const std::function<void()>& work) = 0;
 
     // Declared last, so that the operations keep the first places of the virtual table in the order above.
     virtual ~DataSource() = default;

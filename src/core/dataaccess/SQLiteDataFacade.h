@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/dataaccess/Criteria.h"
@@ -57,7 +59,16 @@ private:
     void createDatabaseSchemasIfNotExists();
     void insertSchemaVersionIfNeeded();
 
+    /// Reads the values stored since the last call into valueIdsByRow.
+    void indexNewValues();
+    /// Forgets the index, for a rollback may have undone values that it holds.
+    void dropValueIndex();
+
     std::shared_ptr<SQLiteConnection> database;
+    /// For each row (by id), the first and last id of its values, over the values up to indexedValueId. A
+    /// value never moves to another row and is never removed, so only values stored later need reading.
+    std::unordered_map<long long, std::pair<long long, long long>> valueIdsByRow;
+    long long indexedValueId = 0;
 };
 
 }  // namespace yv::core::dataaccess

@@ -212,6 +212,38 @@ TEST_F(StoreTest, WritesInOneTransactionAreSeenTogetherOrNotAtAll) {
     EXPECT_EQ(other->Persist("items", textRow({{"url", "e"}})), "3") << "the write lock was given back";
 }
 
+TEST_F(StoreTest, ARowReadByIdHasEveryValueStoredForItWhoeverStoredIt) {
+    const auto other = DataSource::create(path);
+    const std::string first = store->Persist("items", textRow({{"url", "a"}}));
+    EXPECT_EQ(textIn(store->GetMixedRowById("items", first), "url"), "a");
+
+    // Values stored later through another connection, one of them for the row already read.
+    other->Persist("items", textRow({{"id", first}, {"size", "3"}}));
+    const std::string second = other->Persist("items", textRow({{"url", "b"}}));
+    const auto row = store->GetMixedRowById("items", first);
+    EXPECT_EQ(textIn(row, "url"), "a");
+    EXPECT_EQ(textIn(row, "size"), "3");
+    EXPECT_EQ(textIn(store->GetMixedRowById("items", second), "url"), "b");
+    EXPECT_EQ(textIn(store->GetMixedRowById("items", "0" + first), "url"), "a") << "an id SQLite reads as the same";
+    EXPECT_FALSE(store->GetMixedRowById("items", "x"));
+
+    // Rolled-back values give their ids to the next rows, which must be read as those rows.
+    EXPECT_THROW(store->runInTransaction([&] {
+        const std::string undone = store->Persist("items", textRow({{"url", "c"}, {"size", "1"}}));
+        EXPECT_EQ(textIn(store->GetMixedRowById("items", undone), "size"), "1");
+        throw YVException("undo");
+    }),
+                 YVException);
+    const std::string third = store->Persist("items", textRow({{"url", "d"}}));
+    const std::string fourth = store->Persist("items", textRow({{"url", "e"}}));
+    const auto thirdRow = store->GetMixedRowById("items", third);
+    const auto fourthRow = store->GetMixedRowById("items", fourth);
+    ASSERT_TRUE(thirdRow && fourthRow);
+    EXPECT_EQ(textIn(thirdRow, "url"), "d");
+    EXPECT_EQ(thirdRow->size(), 2u) << "id and url, nothing of the undone row";
+    EXPECT_EQ(textIn(fourthRow, "url"), "e");
+}
+
 TEST_F(StoreTest, ReadsTextsAndBytesBackWhole) {
     const std::string withZero("a\0b\0", 4);
     const std::string binary("\0\x01\xff\0", 4);
