@@ -9,21 +9,22 @@
 
 using namespace yv::core::media::playlist::hls;
 
-// Reads the bytes as a master and as a media playlist and writes both back.
+// Reads the bytes as a media and as a master playlist, writes both back, adds the media track to
+// the master, and reads what the master then writes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    auto media = std::make_shared<HLSMediaTrack>("t");
+    try {
+        media->parseChunks(text);
+        media->makeM3u8();
+    } catch (const yv::core::YVException&) {}
+    media->makeTags();
+    media->makeM3u8();
     try {
         auto master = std::make_shared<HLSMediaPlaylist>(text);
         master->makeM3u8();
-        master->makeTags();
-        master->makeM3u8();
-    } catch (const yv::core::YVException&) {}
-    try {
-        auto media = std::make_shared<HLSMediaTrack>("t");
-        media->parseChunks(text);
-        media->makeM3u8();
-        media->makeTags();
-        media->makeM3u8();
+        master->addTrack(media);
+        HLSMediaPlaylist(master->makeM3u8()).makeM3u8();
     } catch (const yv::core::YVException&) {}
     return 0;
 }

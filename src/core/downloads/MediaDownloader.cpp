@@ -1,6 +1,7 @@
 #include "core/downloads/MediaDownloader.h"
 
 #include <exception>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Log.h"
@@ -110,6 +111,7 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
     const auto id = track->getId();
     YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
     if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
+    // The choice is recorded, so the total is stale even if scheduling below throws.
     totalCount = -1;
     scheduleTrack(track);
     // Every track with this id now counts as chosen, so every one of them is fetched.
@@ -117,6 +119,7 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
         if (other != track) scheduleTrack(other);
     }
     handleSideloadTrack(track);
+    // A side-loaded track is scheduled only once the repository holds it.
     totalCount = -1;
 }
 
@@ -125,9 +128,16 @@ void MediaDownloader::start() {
     if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not present!");
     const auto tracks = getScheduledTracks();
     YV_LOG_DEBUG(this, "Starting media downloader, downloading %d tracks", static_cast<int>(tracks.size()));
+    // Choosing one track of an id schedules every track with that id, so each id is resumed once,
+    // through a track that may be chosen: its namesake in another Period need not be one.
+    std::unordered_map<std::string, MediaTrack::Ptr> resumeThrough;
+    for (const auto& track : tracks) {
+        auto& chosen = resumeThrough[track->getId()];
+        if (!chosen || (!refusalOf(chosen).empty() && refusalOf(track).empty())) chosen = track;
+    }
     for (const auto& track : tracks) {
         YV_LOG_DEBUG(this, "Track type %d url = %s", static_cast<int>(track->getType()), track->getUrl().c_str());
-        downloadTrack(track);
+        if (resumeThrough[track->getId()] == track) downloadTrack(track);
     }
 }
 
@@ -199,15 +209,21 @@ void MediaDownloader::createPlaylist() {
     playlist = MediaPlaylistAdapter().adapt(originalPlaylist);
 }
 
-void MediaDownloader::validateTrack(const MediaTrack::Ptr& track) {
-    if (isReservedKey(track->getId())) YV_THROW_LOGGED(nullptr, "Track id is reserved: " + track->getId());
+std::string MediaDownloader::refusalOf(const MediaTrack::Ptr& track) const {
+    if (isReservedKey(track->getId())) return "Track id is reserved: " + track->getId();
     const auto type = track->getType();
-    if (type == MediaTrackType::None) YV_THROW_LOGGED(nullptr, "Track missing required attribute, 'type' ");
-    if (track->getUrl().empty()) YV_THROW_LOGGED(nullptr, "Track missing required attribute, 'url' ");
+    if (type == MediaTrackType::None) return "Track missing required attribute, 'type' ";
+    if (track->getUrl().empty()) return "Track missing required attribute, 'url' ";
     if ((type == MediaTrackType::Audio || type == MediaTrackType::Video) && track->getBitrate() == 0) {
-        YV_THROW_LOGGED(nullptr, "Track missing required attribute 'bitrate' ");
+        return "Track missing required attribute 'bitrate' ";
     }
-    if (type == MediaTrackType::Subtitle && track->getName().empty()) {
+    return std::string();
+}
+
+void MediaDownloader::validateTrack(const MediaTrack::Ptr& track) {
+    const auto refusal = refusalOf(track);
+    if (!refusal.empty()) YV_THROW_LOGGED(nullptr, refusal);
+    if (track->getType() == MediaTrackType::Subtitle && track->getName().empty()) {
         YV_LOG_WARN(nullptr, "Subtitle track doesn't have 'name' specified ");
     }
 }

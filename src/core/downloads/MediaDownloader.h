@@ -72,6 +72,8 @@ public:
 
 private:
     void createPlaylist();
+    /// The message that refuses the track's choice, or "" when it may be chosen.
+    std::string refusalOf(const media::playlist::MediaTrack::Ptr& track) const;
     void validateTrack(const media::playlist::MediaTrack::Ptr& track);
     void handleSideloadTrack(const media::playlist::MediaTrack::Ptr& track);
     void scheduleTrack(const media::playlist::MediaTrack::Ptr& track);

@@ -26,6 +26,35 @@ std::string compose(const UrlReference::Components& parts) {
     return text;
 }
 
+// The removal of "." and ".." that resolution asks for. Unlike the normalisation of Url it keeps
+// empty segments, as a player does, so that "/a//../b" gives "/a/b" and not "/b".
+std::string removeDotSegments(const std::string& path) {
+    std::string input = path;
+    std::string output;
+    while (!input.empty()) {
+        if (input.compare(0, 3, "../") == 0) {
+            input.erase(0, 3);
+        } else if (input.compare(0, 2, "./") == 0) {
+            input.erase(0, 2);
+        } else if (input.compare(0, 3, "/./") == 0) {
+            input.erase(0, 2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
+            input = input.size() == 3 ? "/" : input.substr(3);
+            const auto slash = output.rfind('/');
+            output.erase(slash == std::string::npos ? 0 : slash);
+        } else if (input == "." || input == "..") {
+            input.clear();
+        } else {
+            const auto next = input.find('/', input[0] == '/' ? 1 : 0);
+            output += input.substr(0, next);
+            input.erase(0, next == std::string::npos ? input.size() : next);
+        }
+    }
+    return output;
+}
+
 }  // namespace
 
 UrlReference::Components UrlReference::split(const std::string& reference) {
@@ -106,33 +135,6 @@ std::string UrlReference::requestTarget(const std::string& absolute) {
 std::string UrlReference::origin(const std::string& absolute) {
     const auto parts = split(absolute);
     return parts.scheme + "://" + withoutUserInfo(parts.authority);
-}
-
-std::string UrlReference::removeDotSegments(const std::string& path) {
-    std::string input = path;
-    std::string output;
-    while (!input.empty()) {
-        if (input.compare(0, 3, "../") == 0) {
-            input.erase(0, 3);
-        } else if (input.compare(0, 2, "./") == 0) {
-            input.erase(0, 2);
-        } else if (input.compare(0, 3, "/./") == 0) {
-            input.erase(0, 2);
-        } else if (input == "/.") {
-            input = "/";
-        } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
-            input = input.size() == 3 ? "/" : input.substr(3);
-            const auto slash = output.rfind('/');
-            output.erase(slash == std::string::npos ? 0 : slash);
-        } else if (input == "." || input == "..") {
-            input.clear();
-        } else {
-            const auto next = input.find('/', input[0] == '/' ? 1 : 0);
-            output += input.substr(0, next);
-            input.erase(0, next == std::string::npos ? input.size() : next);
-        }
-    }
-    return output;
 }
 
 }  // namespace yv::core::downloads

@@ -37,8 +37,6 @@ public:
 
     /// The scheme, "://" and the host and port of an absolute text, without user information.
     static std::string origin(const std::string& absolute);
-
-    static std::string removeDotSegments(const std::string& path);
 };
 
 }  // namespace yv::core::downloads

@@ -49,6 +49,18 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     return true;
 }
 
+// Calls visit(name, value) for every header line with a name before its first colon; the value
+// is everything after that colon, as received.
+template <typename Visit>
+void forEachHeaderLine(const std::string& rawHeaders, Visit visit) {
+    for (const std::string& raw : utils::splitString(rawHeaders, '\n')) {
+        const std::string line = withoutLineEnd(raw);
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0) continue;
+        visit(line.substr(0, colon), line.substr(colon + 1));
+    }
+}
+
 bool isDecimal(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -61,7 +73,7 @@ bool isDecimal(const std::string& text) {
 
 NetworkRequest::NetworkRequest(utils::Url::Ptr url) : url(std::move(url)) {
     const bool secure = this->url->scheme() == "https";
-    host = this->url->host();
+    const std::string host = this->url->host();
     const std::string port = this->url->port();
     requestTarget = this->url->request_target();
     const bool defaultPort = port.empty() || port == (secure ? "443" : "80");
@@ -178,28 +190,23 @@ bool NetworkRequest::processStatusLine(const std::string& line) {
 }
 
 void NetworkRequest::splitHeadersIntoKeyValues() {
-    for (const std::string& raw : utils::splitString(rawHeaders, '\n')) {
-        const std::string line = withoutLineEnd(raw);
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) continue;
-        headers[line.substr(0, colon)] = line.substr(colon + 1);
-    }
+    forEachHeaderLine(rawHeaders, [this](const std::string& name, const std::string& value) { headers[name] = value; });
 }
 
 bool NetworkRequest::readContentLength() {
-    for (const std::string& raw : utils::splitString(rawHeaders, '\n')) {
-        const std::string line = withoutLineEnd(raw);
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos || !equalsIgnoringCase(trimmed(line.substr(0, colon)), "Content-Length")) {
-            continue;
+    bool valid = true;
+    forEachHeaderLine(rawHeaders, [&](const std::string& name, const std::string& rawValue) {
+        if (!valid || !equalsIgnoringCase(trimmed(name), "Content-Length")) return;
+        const std::string value = trimmed(rawValue);
+        const bool number = isDecimal(value) && value.size() <= 18;
+        const long long parsed = number ? std::stoll(value) : -1;
+        if (!number || (contentLength >= 0 && contentLength != parsed)) {
+            valid = false;
+            return;
         }
-        const std::string value = trimmed(line.substr(colon + 1));
-        if (!isDecimal(value) || value.size() > 18) return false;
-        const long long parsed = std::stoll(value);
-        if (contentLength >= 0 && contentLength != parsed) return false;
         contentLength = parsed;
-    }
-    return true;
+    });
+    return valid;
 }
 
 void NetworkRequest::shiftArrayLeftBy(Piece& piece, unsigned int count, unsigned int length) {

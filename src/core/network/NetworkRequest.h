@@ -66,7 +66,6 @@ private:
     void raiseFailure(Error::Ptr error);
 
     utils::Url::Ptr url;
-    std::string host;
     std::string hostHeader;
     std::string requestTarget;
     std::string rawHeaders;

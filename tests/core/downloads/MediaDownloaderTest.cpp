@@ -187,25 +187,32 @@ TEST(MediaDownloader, CountsA404AsStored) {
     EXPECT_EQ(events.progress.back(), std::make_pair(5, 5));
 }
 
-TEST(MediaDownloader, OneIdInSeveralPeriodsAndOneUrlNamedTwiceStillFinish) {
-    const std::string period = R"(
-  <Period duration="PT4S">BASE
-    <AdaptationSet contentType="video" mimeType="video/mp4">
+/// A Period of one video Representation "v1" whose AdaptationSet has these attributes and that
+/// holds this text before its AdaptationSet.
+std::string periodOfV1(const std::string& setAttributes, const std::string& before = "") {
+    return R"(
+  <Period duration="PT4S">)" +
+           before + R"(
+    <AdaptationSet )" +
+           setAttributes + R"( mimeType="video/mp4">
       <SegmentTemplate timescale="1000" initialization="$RepresentationID$/init.mp4" media="$RepresentationID$/seg-$Time$.m4s">
         <SegmentTimeline><S t="0" d="2000" r="1"/></SegmentTimeline>
       </SegmentTemplate>
       <Representation id="v1" bandwidth="800000" width="640" height="360"/>
     </AdaptationSet>
   </Period>)";
-    auto periodWith = [&](const std::string& base) {
-        std::string text = period;
-        return text.replace(text.find("BASE"), 4, base);
-    };
-    const std::string manifest =
-        R"(<?xml version="1.0"?><MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" minBufferTime="PT2S" type="static">)" +
-        periodWith("") + periodWith("<BaseURL>p2/</BaseURL>") + periodWith("") + "</MPD>";
+}
+
+std::string manifestOf(const std::string& periods) {
+    return R"(<?xml version="1.0"?><MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" minBufferTime="PT2S" type="static">)" +
+           periods + "</MPD>";
+}
+
+TEST(MediaDownloader, OneIdInSeveralPeriodsAndOneUrlNamedTwiceStillFinish) {
+    const std::string video = R"(contentType="video")";
     test::TemporaryDirectory directory;
-    ManifestOrigin server(manifest);
+    ManifestOrigin server(
+        manifestOf(periodOfV1(video) + periodOfV1(video, "<BaseURL>p2/</BaseURL>") + periodOfV1(video)));
     auto downloader = test::downloaderWithManifest(directory.file("d.db"), server.manifestUrl());
     ASSERT_EQ(downloader->getPlaylist()->getTracks().size(), 3u);
     test::DownloadEvents events(*downloader);
@@ -214,6 +221,76 @@ TEST(MediaDownloader, OneIdInSeveralPeriodsAndOneUrlNamedTwiceStillFinish) {
     EXPECT_EQ(downloader->getTotalChunksCount(), 6);
     EXPECT_EQ(server.origin.requestsFor("/a/b/p2/v1/seg-2000.m4s"), 1);
     EXPECT_EQ(server.origin.requestsFor("/a/b/v1/seg-2000.m4s"), 1);
+}
+
+TEST(MediaDownloader, ResumesAnIdWhoseNamesakeInAnotherPeriodCouldNotBeChosen) {
+    // The untyped namesake is refused on its own, yet is fetched with the chosen track.
+    for (const bool untypedFirst : {false, true}) {
+        const std::string typed = periodOfV1(R"(contentType="video")");
+        const std::string untyped = periodOfV1("", "<BaseURL>p2/</BaseURL>");
+        test::TemporaryDirectory directory;
+        const auto path = directory.file("d.db");
+        ManifestOrigin server(manifestOf(untypedFirst ? untyped + typed : typed + untyped));
+        server.failingPart = "/p2/v1/seg-2000";
+        server.fault = ManifestOrigin::Fault::ServerError;
+        {
+            auto downloader = test::downloaderWithManifest(path, server.manifestUrl());
+            test::DownloadEvents events(*downloader);
+            for (const auto& track : downloader->getPlaylist()->getTracks()) {
+                if (track->getType() == MediaTrackType::Video) downloader->downloadTrack(track);
+            }
+            ASSERT_TRUE(test::pumpUntil([&] { return !events.failures.empty(); }, seconds(10))) << untypedFirst;
+        }
+        server.fault = ManifestOrigin::Fault::None;
+        auto resumed = MediaDownloader::create(path);
+        test::DownloadEvents events(*resumed);
+        EXPECT_NO_THROW(resumed->start()) << untypedFirst;
+        ASSERT_TRUE(test::pumpUntil([&] { return events.finished == 1; }, seconds(10))) << untypedFirst;
+        EXPECT_EQ(resumed->getDownloadedChunksCount(), 6) << untypedFirst;
+    }
+}
+
+TEST(MediaDownloader, RefusesATrackThatLacksWhatItsKindNeeds) {
+    const struct {
+        MediaTrackType type;
+        const char* url;
+        int bitrate;
+        const char* name;
+        const char* refusal;
+    } cases[] = {
+        {MediaTrackType::None, "x.vtt", 1, "n", "Track missing required attribute, 'type' "},
+        {MediaTrackType::Subtitle, "", 1, "n", "Track missing required attribute, 'url' "},
+        {MediaTrackType::Audio, "x.m4a", 0, "n", "Track missing required attribute 'bitrate' "},
+        {MediaTrackType::Video, "x.mp4", 0, "n", "Track missing required attribute 'bitrate' "},
+        {MediaTrackType::Subtitle, "x.vtt", 0, "", nullptr},
+        {static_cast<MediaTrackType>(7), "x.bin", 0, "n", nullptr},
+    };
+    test::TemporaryDirectory directory;
+    ManifestOrigin server;
+    auto downloader = test::downloaderWithManifest(directory.file("d.db"), server.manifestUrl());
+    for (const auto& c : cases) {
+        auto track = std::make_shared<SideloadTrack>(std::string("t-") + c.url);
+        track->setType(c.type);
+        track->setUrl(c.url);
+        track->setBitrate(c.bitrate);
+        track->setName(c.name);
+        test::LogCapture log;
+        try {
+            downloader->downloadTrack(track);
+            EXPECT_EQ(c.refusal, nullptr) << c.url;
+        } catch (const YVException& e) {
+            ASSERT_NE(c.refusal, nullptr) << c.url << ": " << e.what();
+            EXPECT_STREQ(e.what(), c.refusal);
+            EXPECT_EQ(log.count(c.refusal), 1u) << c.url;
+        }
+        if (c.type == MediaTrackType::Subtitle && c.url[0] && !c.name[0]) {
+            EXPECT_EQ(log.count("Subtitle track doesn't have 'name' specified "), 1u);
+        }
+    }
+    const auto scheduled = downloader->getScheduledTracks();
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[0]->getUrl(), "x.vtt");
+    EXPECT_EQ(scheduled[1]->getUrl(), "x.bin");
 }
 
 TEST(MediaDownloader, RefusesToChooseATrackWhoseIdNamesAStoredValue) {

@@ -21,6 +21,7 @@ TEST(UrlReference, ResolvesReferencesAsRfc3986DoesWithoutTheBaseQueryOrUserInfor
         {"http://a/b/c/d;p?q", "../g", "http://a/b/g"},
         {"http://a/b/c/d;p?q", "../../../g", "http://a/g"},
         {"http://a/b/c/d;p?q", "g;x=1/../y", "http://a/b/c/y"},
+        {"http://a/b/c/d;p?q", "g//../h", "http://a/b/c/g/h"},
         {"http://a/b/c/d;p?q", "https://other:8443/x/./y", "https://other:8443/x/y"},
         {"http://a/b/", "x", "http://a/b/x"},
         {"http://a", "x", "http://a/x"},

@@ -113,6 +113,8 @@ TEST(NetworkRequest, FailsOnAReplyThatIsNotAWholeSuccess) {
         {"", 203, 0},
         {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nabc", 203, 0},
         {"HTTP/1.0 200 OK\r\ncontent-LENGTH: 5\r\n\r\nabc", 203, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 203, 0},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 3x\r\n\r\nabc", 203, 0},
         {"HTTP/1.0 200 OK\r\nServer: cut", 203, 0},
         {"HTTP/1.0\r\n\r\nbody", 203, 0},
         {"hello world\r\n\r\nbody", 203, 0},

@@ -3,7 +3,8 @@
 /// One downloadable piece of a track: its URL as the manifest gives it and its length in seconds.
 ///
 /// A pure interface without a virtual destructor: every chunk is created straight into a shared
-/// pointer of its concrete type, which destroys it through that type.
+/// pointer of its concrete type, which destroys it through that type. Chunks are shared between the
+/// lists that hold them. Not synchronised: one thread at a time.
 
 #include <memory>
 #include <string>

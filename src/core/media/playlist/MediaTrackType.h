@@ -1,5 +1,8 @@
 #pragma once
 
+/// The kind of a track. None is the kind of every new track, and the downloader refuses a track of
+/// that kind; the numbers are stored with side-loaded tracks, so they never change.
+
 namespace yv::core::media::playlist {
 
 enum class MediaTrackType : int {

@@ -2,8 +2,9 @@
 
 /// Reads whole files below a root directory for a subclass that serves them as IOProvider.
 ///
-/// The root text is prefixed to the URI as it stands; a URI with a ".." segment names no file.
-/// Keeps no state besides the root, so it may be used from any thread.
+/// The root text is prefixed to the URI as it stands. A URI with a ".." segment, or one that would
+/// extend the root's last name instead of starting below it, names no file; only regular files are
+/// read. Keeps no state besides the root, so it may be used from any thread.
 
 #include <memory>
 #include <string>

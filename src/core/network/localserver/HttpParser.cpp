@@ -1,7 +1,6 @@
 #include "core/network/localserver/HttpParser.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,6 @@ bool isRefusedByte(unsigned char byte) {
 // an out-of-range value saturates. Returns false when no digit is there.
 bool readLongLong(const char*& cursor, long long& value) {
     char* end = nullptr;
-    errno = 0;
     const long long parsed = std::strtoll(cursor, &end, 10);
     if (end == cursor) return false;
     value = parsed;
@@ -57,6 +55,7 @@ int HttpParser::validateHeaderLength(const unsigned char* data, unsigned int siz
 
 bool HttpParser::parseHttpMessage(char* buffer, unsigned int size) {
     clearHeaderInfo();
+    if (size == 0) return false;
     buffer[size - 1] = '\0';
     char* cursor = buffer;
     while (*cursor != '\0' && std::isspace(static_cast<unsigned char>(*cursor))) ++cursor;

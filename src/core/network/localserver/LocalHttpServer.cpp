@@ -19,10 +19,10 @@ LocalHttpServer::LocalHttpServer(IOProvider::Ptr provider)
     : reader(std::make_shared<SocketReader>(this)), provider(std::move(provider)) {}
 
 LocalHttpServer::~LocalHttpServer() {
-    // The reader's thread calls back into this server and its provider: it must end first.
-    reader->stop();
-    provider.reset();
+    // The reader's thread calls back into this server and its provider: it must have ended first.
+    // A stop() that cannot wake the thread returns false; releasing the reader waits until it can.
     reader.reset();
+    provider.reset();
 }
 
 std::shared_ptr<std::vector<char>> LocalHttpServer::getResponseData(const std::vector<char>& request) {

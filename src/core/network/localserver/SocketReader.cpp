@@ -204,15 +204,15 @@ void SocketReader::acceptConnections() {
 
 int SocketReader::createAndInitSocket() {
     const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    if (descriptor < 0) {
-        YV_LOG_DEBUG(nullptr, "socket() failed!");
-        return -1;
-    }
+    // The caller reports the errno of the failed step: neither the log nor the close may change it.
     auto fail = [descriptor](const char* message) {
+        const int failure = errno;
         YV_LOG_DEBUG(nullptr, "%s", message);
-        close(descriptor);
+        if (descriptor >= 0) close(descriptor);
+        errno = failure;
         return -1;
     };
+    if (descriptor < 0) return fail("socket() failed!");
     if (descriptor >= kDescriptorLimit) return fail("listening descriptor beyond what select() can watch");
 
     int on = 1;

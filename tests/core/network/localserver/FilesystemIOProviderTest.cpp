@@ -35,8 +35,17 @@ TEST(FilesystemIOProvider, ReadsWholeFilesBelowItsRootOnly) {
     EXPECT_FALSE(provider->getData("/missing.m4s", {}));
     EXPECT_FALSE(provider->getData("/../yv-outside-file", {}));
     EXPECT_FALSE(provider->getData("/sub/../../yv-outside-file", {}));
+    EXPECT_FALSE(provider->getData("/", {})) << "a directory is no file";
+    EXPECT_FALSE(provider->getData("", {})) << "the root itself is no file";
+
+    // A sibling whose name begins with the root's own is outside it as well.
+    std::ofstream(root + "-sibling") << "outside";
+    EXPECT_FALSE(provider->getData("-sibling", {}));
+    auto withSlash = std::make_shared<FileServingProvider>(root + "/");
+    ASSERT_TRUE(withSlash->getData("chunk.m4s", {}));
 
     std::remove((root + "/chunk.m4s").c_str());
     std::remove((root + "/../yv-outside-file").c_str());
+    std::remove((root + "-sibling").c_str());
     rmdir(root.c_str());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using yv::core::network::HttpParser;
 using yv::core::network::HttpRequestMethodGet;
@@ -55,6 +56,13 @@ TEST(HttpParser, AcceptsOnlyAWholeGetOrHeadHead) {
             EXPECT_EQ(parser.getHttpHeader().count, c.count) << c.request;
         }
     }
+}
+
+TEST(HttpParser, FindsNothingInNoBytes) {
+    HttpParser parser;
+    std::vector<char> nothing(1, 'G');
+    EXPECT_FALSE(parser.parseHttpHeader(nothing.data(), 0));
+    EXPECT_FALSE(parser.parseHttpMessage(nothing.data(), 0));
 }
 
 TEST(HttpParser, KeepsWhatItReadBeforeRefusingAMethod) {

@@ -105,6 +105,21 @@ std::set<long> threadIds() {
     return ids;
 }
 
+// Starts the server; thread becomes the id of the thread that the start added, or 0 when it cannot be told apart.
+bool startAndFindThread(LocalHttpServer& server, long& thread) {
+    const std::set<long> before = threadIds();
+    const bool started = server.start();
+    thread = 0;
+    for (long id : threadIds()) {
+        if (!before.count(id)) thread = id;
+    }
+    return started;
+}
+
+bool threadRuns(long thread) {
+    return access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) == 0;
+}
+
 void ignoreSignal(int) {}
 
 const std::string kGet = "GET /master.mpd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -234,12 +249,8 @@ TEST(LocalServerSockets, CarriesOnThroughInterruptedCalls) {
 
     const size_t size = 4 * 1024 * 1024;
     auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(size));
-    const std::set<long> before = threadIds();
-    ASSERT_TRUE(server->start());
-    long serverThread = 0;
-    for (long id : threadIds()) {
-        if (!before.count(id)) serverThread = id;
-    }
+    long serverThread;
+    ASSERT_TRUE(startAndFindThread(*server, serverThread));
     if (serverThread == 0) GTEST_SKIP() << "the server thread cannot be told apart here";
 
     std::atomic<bool> interrupting{true};
@@ -263,4 +274,51 @@ TEST(LocalServerSockets, CarriesOnThroughInterruptedCalls) {
     interrupter.join();
     EXPECT_TRUE(server->stop());
     sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// Released while no descriptor is free, a running server cannot wake its thread at once. The
+// provider that the thread calls must still outlive it.
+TEST(LocalServerSockets, ReleasesTheProviderOnlyOnceItsThreadHasEnded) {
+    class WatchedProvider : public BodyProvider {
+    public:
+        WatchedProvider(long& thread, std::atomic<int>& released)
+            : BodyProvider(1), thread(thread), released(released) {}
+        ~WatchedProvider() override { released = threadRuns(thread) ? 1 : 2; }
+        long& thread;
+        std::atomic<int>& released;
+    };
+    long serverThread = 0;
+    std::atomic<int> released{0};
+    {
+        // The same objects once released while descriptors are plenty: a sanitizer's type checks
+        // need descriptors the first time they meet a type, and later remember it.
+        auto warmUp = LocalHttpServer::create(std::make_shared<WatchedProvider>(serverThread, released));
+        ASSERT_TRUE(startAndFindThread(*warmUp, serverThread));
+    }
+    released = 0;
+    auto server = LocalHttpServer::create(std::make_shared<WatchedProvider>(serverThread, released));
+    ASSERT_TRUE(startAndFindThread(*server, serverThread));
+    if (serverThread == 0) GTEST_SKIP() << "the server thread cannot be told apart here";
+
+    // Frees the descriptors once the provider is gone, or after a while if it is rightly kept. It
+    // starts before they run out: making a thread may need one.
+    std::vector<int> filler;
+    std::atomic<bool> filled{false};
+    std::thread freeing([&] {
+        while (!filled) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + 300ms;
+        while (released == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        for (int descriptor : filler) close(descriptor);
+    });
+    rlimit previous{};
+    getrlimit(RLIMIT_NOFILE, &previous);
+    rlimit lowered = previous;
+    if (lowered.rlim_cur > 1024) lowered.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (int descriptor; (descriptor = open("/dev/null", O_RDONLY)) >= 0;) filler.push_back(descriptor);
+    filled = true;
+    server.reset();
+    freeing.join();
+    setrlimit(RLIMIT_NOFILE, &previous);
+    EXPECT_EQ(released, 2) << "the provider was released while the server thread still ran";
 }

@@ -3,7 +3,8 @@
 /// The reader and writer of one kind of m3u8 tag line.
 ///
 /// A pure interface without a virtual destructor: every adapter is created straight into a shared
-/// pointer constructed from its concrete type, which destroys it through that type.
+/// pointer constructed from its concrete type, which destroys it through that type. Adapters hold no
+/// state, so one may serve any number of reads and writes one after the other.
 
 #include <string>
 #include <vector>

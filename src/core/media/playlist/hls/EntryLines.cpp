@@ -42,4 +42,11 @@ std::string EntryLines::takeUri(std::vector<std::string>& lines, std::vector<Tag
     return result;
 }
 
+void EntryLines::composeBetween(const std::vector<Tag::Ptr>& between, std::vector<std::string>& lines) {
+    TagAdapter writer;
+    for (const auto& tag : between) {
+        for (auto& line : writer.composeLines(tag)) lines.push_back(std::move(line));
+    }
+}
+
 }  // namespace yv::core::media::playlist::hls

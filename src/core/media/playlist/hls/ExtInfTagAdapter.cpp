@@ -57,9 +57,7 @@ std::vector<std::string> ExtInfTagAdapter::composeLines(Tag::Ptr tag) {
     segment->setTagName("EXTINF");
 
     std::vector<std::string> lines{TagAdapter::composeLines(segment).front() + ","};
-    for (auto& between : segment->getTagsBeforeUri()) {
-        for (auto& line : TagAdapter::composeLines(between)) lines.push_back(std::move(line));
-    }
+    EntryLines::composeBetween(segment->getTagsBeforeUri(), lines);
     lines.push_back(segment->getChunkPath());
     return lines;
 }

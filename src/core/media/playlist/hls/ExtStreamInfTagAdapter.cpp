@@ -62,9 +62,7 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
     }
 
     std::vector<std::string> lines = TagAdapter::composeLines(variant);
-    for (auto& between : variant->getTagsBeforeUri()) {
-        for (auto& line : TagAdapter::composeLines(between)) lines.push_back(std::move(line));
-    }
+    EntryLines::composeBetween(variant->getTagsBeforeUri(), lines);
     lines.push_back(variant->getUrl());
     return lines;
 }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "HlsTestData.h"
 #include "core/YVException.h"
 #include "core/media/playlist/hls/ExtInfTagAdapter.h"
 #include "core/media/playlist/hls/ExtKeyTagAdapter.h"
@@ -23,6 +22,7 @@ namespace {
 
 using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::hls;
+using yv::test::hls::readDataFile;
 
 const char* const Pieces[] = {
     "#EXTM3U",
@@ -112,13 +112,6 @@ std::string mutated(std::string text, Random& random) {
     return text;
 }
 
-std::string readData(const std::string& name) {
-    std::ifstream file(std::string(YV_HLS_TEST_DATA) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 template <typename Adapter>
 void offerToAdapter(const std::vector<std::string>& all, size_t from, size_t count) {
     std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(from),
@@ -171,8 +164,8 @@ void exercise(const std::string& text) {
 
 TEST(Robustness, NoTextCrashesTheReadersOrWriters) {
     yv::test::LogCapture log;
-    const std::string seeds[] = {readData("media_byterange.m3u8"), readData("media_encrypted.m3u8"),
-                                 readData("master_audio.m3u8"), readData("media_fmp4_byterange.m3u8")};
+    const std::string seeds[] = {readDataFile("media_byterange.m3u8"), readDataFile("media_encrypted.m3u8"),
+                                 readDataFile("master_audio.m3u8"), readDataFile("media_fmp4_byterange.m3u8")};
     for (const auto& seed : seeds) ASSERT_FALSE(seed.empty());
 
     Random random(20261229);

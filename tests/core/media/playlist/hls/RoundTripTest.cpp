@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
+#include "HlsTestData.h"
 #include "core/media/playlist/hls/HLSMediaPlaylist.h"
 #include "core/media/playlist/hls/HLSMediaTrack.h"
 #include "core/utils/StringUtils.h"
@@ -18,14 +15,7 @@ using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::hls;
 using yv::core::utils::splitString;
 using yv::core::utils::stringToType;
-
-std::string readData(const std::string& name) {
-    std::ifstream file(std::string(YV_HLS_TEST_DATA) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(file) << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using yv::test::hls::readDataFile;
 
 bool isSegmentLine(const std::string& line) {
     return line.rfind("#EXTINF:", 0) == 0;
@@ -34,7 +24,7 @@ bool isSegmentLine(const std::string& line) {
 TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
     for (const char* name :
          {"media.m3u8", "media_byterange.m3u8", "media_encrypted.m3u8", "media_fmp4_byterange.m3u8"}) {
-        const std::string text = readData(name);
+        const std::string text = readDataFile(name);
         auto track = std::make_shared<HLSMediaTrack>("t");
         track->parseChunks(text);
         const std::string written = track->makeM3u8();
@@ -65,7 +55,7 @@ TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
 
 TEST(RoundTrip, MediaPlaylistsGiveTheirChunksAndKey) {
     auto track = std::make_shared<HLSMediaTrack>("t");
-    track->parseChunks(readData("media_byterange.m3u8"));
+    track->parseChunks(readDataFile("media_byterange.m3u8"));
     EXPECT_EQ(track->getTargetDuration(), 2);
     ASSERT_EQ(track->getChunks().size(), 3u);
     for (auto& chunk : track->getChunks()) {
@@ -74,14 +64,14 @@ TEST(RoundTrip, MediaPlaylistsGiveTheirChunksAndKey) {
     }
 
     auto encrypted = std::make_shared<HLSMediaTrack>("t");
-    encrypted->parseChunks(readData("media_encrypted.m3u8"));
+    encrypted->parseChunks(readDataFile("media_encrypted.m3u8"));
     EXPECT_EQ(encrypted->getEncryptionKeyMethod(), "AES-128");
     EXPECT_EQ(encrypted->getEncryptionKeyUri(), "https://keys.example.com/key.bin");
     EXPECT_EQ(encrypted->getChunks().size(), 2u);
 }
 
 TEST(RoundTrip, MasterPlaylistsNameTheSameMediaWhenWrittenBack) {
-    auto playlist = std::make_shared<HLSMediaPlaylist>(readData("master_audio.m3u8"));
+    auto playlist = std::make_shared<HLSMediaPlaylist>(readDataFile("master_audio.m3u8"));
     EXPECT_EQ(playlist->makeM3u8(),
               "#EXTM3U\n#EXT-X-VERSION:3\n"
               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_aud\",NAME=\"audio_2\",DEFAULT=YES,LANGUAGE=\"en\","
@@ -92,7 +82,7 @@ TEST(RoundTrip, MasterPlaylistsNameTheSameMediaWhenWrittenBack) {
               "AUDIO=\"group_aud\",PROGRAM-ID=-1\nstream_lo.m3u8\n");
 
     for (const char* name : {"master_audio.m3u8", "master_variants.m3u8"}) {
-        auto original = std::make_shared<HLSMediaPlaylist>(readData(name));
+        auto original = std::make_shared<HLSMediaPlaylist>(readDataFile(name));
         const std::string written = original->makeM3u8();
         auto reread = std::make_shared<HLSMediaPlaylist>(written);
         EXPECT_EQ(reread->makeM3u8(), written) << name;
@@ -110,7 +100,7 @@ TEST(RoundTrip, MasterPlaylistsNameTheSameMediaWhenWrittenBack) {
         }
     }
 
-    auto variants = std::make_shared<HLSMediaPlaylist>(readData("master_variants.m3u8"));
+    auto variants = std::make_shared<HLSMediaPlaylist>(readDataFile("master_variants.m3u8"));
     ASSERT_EQ(variants->getTracks().size(), 2u);
     EXPECT_EQ(variants->getTracks()[0]->getUrl(), "v0.m3u8");
     EXPECT_EQ(variants->getTracks()[1]->getId(), "1-110000");
@@ -118,7 +108,7 @@ TEST(RoundTrip, MasterPlaylistsNameTheSameMediaWhenWrittenBack) {
 }
 
 TEST(RoundTrip, AnAudioRenditionStaysARenditionWhenTheTagsAreRebuilt) {
-    auto playlist = std::make_shared<HLSMediaPlaylist>(readData("master_audio.m3u8"));
+    auto playlist = std::make_shared<HLSMediaPlaylist>(readDataFile("master_audio.m3u8"));
     auto extra = std::make_shared<HLSMediaTrack>("extra");
     extra->setType(MediaTrackType::Video);
     extra->setBitrate(1);
