@@ -8,6 +8,7 @@
 /// refused rows, Error::Ptr for statement failures (402 for a full database, 401 otherwise). Which
 /// threads may share one store is said by the implementation.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,10 @@ public:
     virtual void close() = 0;
     /// Closes the store when open and removes its database file.
     virtual void purge() = 0;
+    /// Runs the writes that work makes through this store as one transaction: all of them are stored
+    /// when work returns, none when it throws, and the exception passes on. A write inside fails alone
+    /// as it would outside. Other threads' operations on the store wait until it ends.
+    virtual void runInTransaction(const std::function<void()>& work) = 0;
 
     // Declared last, so that the operations keep the first places of the virtual table in the order above.
     virtual ~DataSource() = default;

@@ -12,6 +12,7 @@
 #include "core/dataaccess/FindLiveRowQuery.h"
 #include "core/dataaccess/FindRowByIdQuery.h"
 #include "core/dataaccess/FindRowsByGroupIdQuery.h"
+#include "core/dataaccess/FindValueRowsQuery.h"
 #include "core/dataaccess/GetMetaValuesQuery.h"
 #include "core/dataaccess/InsertColumnQuery.h"
 #include "core/dataaccess/InsertGroupQuery.h"
@@ -32,6 +33,18 @@ const char* const schemaVersionKey = "schemaVersion";
 constexpr int schemaVersion = 1;
 // No busy handler: a file that another connection has locked fails at once instead of waiting.
 constexpr int busyTimeoutMs = 0;
+
+/// Whether the text is a row id as the store writes it (decimal digits, no sign, no leading zero), which
+/// SQLite compares with a stored id exactly as the number that it names.
+bool canonicalId(const std::string& text, long long& id) {
+    if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
+    id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        id = id * 10 + (c - '0');
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -88,7 +101,25 @@ std::string SQLiteDataFacade::insertRowRecord(std::string groupId) {
 }
 
 DataRow::Ptr SQLiteDataFacade::findRowById(std::string rowId) {
-    return FindRowByIdQuery(database, std::move(rowId)).Execute();
+    long long id = 0;
+    if (!canonicalId(rowId, id)) return FindRowByIdQuery(database, std::move(rowId)).Execute();
+    indexNewValues();
+    const auto found = valueIdsByRow.find(id);
+    if (found == valueIdsByRow.end()) return nullptr;
+    return FindRowByIdQuery(database, std::move(rowId), found->second).Execute();
+}
+
+void SQLiteDataFacade::indexNewValues() {
+    for (const auto& value : FindValueRowsQuery(database, indexedValueId).Execute()) {
+        const auto entry = valueIdsByRow.emplace(value.second, std::make_pair(value.first, value.first));
+        entry.first->second.second = value.first;
+        indexedValueId = value.first;
+    }
+}
+
+void SQLiteDataFacade::dropValueIndex() {
+    valueIdsByRow.clear();
+    indexedValueId = 0;
 }
 
 void SQLiteDataFacade::insertNewValue(std::shared_ptr<DataValue> value) {
@@ -120,7 +151,21 @@ void SQLiteDataFacade::commitTransaction() {
 }
 
 void SQLiteDataFacade::rollbackTransaction() {
+    dropValueIndex();
     TransactionQuery(database, TransactionQuery::Step::Rollback).Execute();
+}
+
+void SQLiteDataFacade::setSavepoint() {
+    TransactionQuery(database, TransactionQuery::Step::Savepoint).Execute();
+}
+
+void SQLiteDataFacade::releaseSavepoint() {
+    TransactionQuery(database, TransactionQuery::Step::Release).Execute();
+}
+
+void SQLiteDataFacade::rollbackToSavepoint() {
+    dropValueIndex();
+    TransactionQuery(database, TransactionQuery::Step::RollbackToSavepoint).Execute();
 }
 
 }  // namespace yv::core::dataaccess

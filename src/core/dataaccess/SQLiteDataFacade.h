@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/dataaccess/Criteria.h"
@@ -46,13 +48,27 @@ public:
     void commitTransaction();
     /// Never throws; a failure is logged.
     void rollbackTransaction();
+    /// Inside a transaction: marks the point that rollbackToSavepoint returns to.
+    void setSavepoint();
+    void releaseSavepoint();
+    /// Undoes the writes since setSavepoint and ends the savepoint; never throws, a failure is logged.
+    void rollbackToSavepoint();
 
 private:
     void OpenDatabase(std::string path);
     void createDatabaseSchemasIfNotExists();
     void insertSchemaVersionIfNeeded();
 
+    /// Reads the values stored since the last call into valueIdsByRow.
+    void indexNewValues();
+    /// Forgets the index, for a rollback may have undone values that it holds.
+    void dropValueIndex();
+
     std::shared_ptr<SQLiteConnection> database;
+    /// For each row (by id), the first and last id of its values, over the values up to indexedValueId. A
+    /// value never moves to another row and is never removed, so only values stored later need reading.
+    std::unordered_map<long long, std::pair<long long, long long>> valueIdsByRow;
+    long long indexedValueId = 0;
 };
 
 }  // namespace yv::core::dataaccess

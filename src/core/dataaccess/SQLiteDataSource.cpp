@@ -20,14 +20,25 @@ namespace {
 const char* const idKey = "id";
 const char* const journalSuffix = "-journal";
 
-/// One write transaction on the facade: rolled back unless committed, also when the commit fails.
+/// One write transaction on the facade, or a savepoint when the caller's transaction is open: rolled back
+/// unless committed, also when the commit fails.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(SQLiteDataFacade& facade) : facade(facade) { facade.beginTransaction(); }
+    WriteTransaction(SQLiteDataFacade& facade, bool nested) : facade(facade), nested(nested) {
+        if (nested) {
+            facade.setSavepoint();
+        } else {
+            facade.beginTransaction();
+        }
+    }
     ~WriteTransaction() {
         if (!open) return;
         try {
-            facade.rollbackTransaction();
+            if (nested) {
+                facade.rollbackToSavepoint();
+            } else {
+                facade.rollbackTransaction();
+            }
         } catch (...) {
             YV_LOG_ERROR(nullptr, "Rollback failed");
         }
@@ -36,12 +47,17 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     void commit() {
-        facade.commitTransaction();
+        if (nested) {
+            facade.releaseSavepoint();
+        } else {
+            facade.commitTransaction();
+        }
         open = false;
     }
 
 private:
     SQLiteDataFacade& facade;
+    const bool nested;
     bool open = true;
 };
 
@@ -94,17 +110,17 @@ std::vector<DataRow::Ptr> SQLiteDataSource::findRows(const std::string& group, c
 }
 
 DataSource::RowCollection SQLiteDataSource::Get(std::string group, Criteria::Ptr criteria) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::recursive_mutex> guard(lock);
     return covertToMap(findRows(group, criteria));
 }
 
 DataSource::MixedRowCollection SQLiteDataSource::GetMixedRows(std::string group, Criteria::Ptr criteria) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::recursive_mutex> guard(lock);
     return covertToMixedRowCollection(findRows(group, criteria));
 }
 
 DataSource::MixedRowPtr SQLiteDataSource::GetMixedRowById(const std::string&, const std::string& rowId) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::recursive_mutex> guard(lock);
     validateState();
     const DataRow::Ptr record = facade->findRowById(rowId);
     return record ? convertToMixedRow(record) : nullptr;
@@ -120,9 +136,9 @@ std::string SQLiteDataSource::Persist(std::string group, MixedRowPtr row) {
 
 template <typename Convert>
 std::string SQLiteDataSource::persistRecord(const std::string& group, Convert convert) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::recursive_mutex> guard(lock);
     validateState();
-    WriteTransaction transaction(*facade);
+    WriteTransaction transaction(*facade, inTransaction);
     const DataGroup::Ptr groupRecord = CreateGroupIfNotExists(group);
     DataRow::Ptr record;
     try {
@@ -260,13 +276,35 @@ DataSource::MixedRowCollection SQLiteDataSource::covertToMixedRowCollection(
 }
 
 void SQLiteDataSource::Delete(std::string rowId) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::recursive_mutex> guard(lock);
     validateState();
     facade->markRowAsDeleted(rowId);
 }
 
+void SQLiteDataSource::runInTransaction(const std::function<void()>& work) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    validateState();
+    if (inTransaction) {
+        work();
+        return;
+    }
+    // Held here, so that a close inside work cannot take the connection from under the transaction.
+    const std::shared_ptr<SQLiteDataFacade> transactionFacade = facade;
+    WriteTransaction transaction(*transactionFacade, false);
+    inTransaction = true;
+    try {
+        work();
+        validateState();
+    } catch (...) {
+        inTransaction = false;
+        throw;
+    }
+    inTransaction = false;
+    transaction.commit();
+}
+
 void SQLiteDataSource::close() {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (!facade) return;
     facade.reset();
     YV_LOG_DEBUG(nullptr, "DataSource closed");

@@ -4,9 +4,10 @@
 ///
 /// It owns its facade, and so its connection, until close or purge. Any thread may call it, and threads
 /// may share one store: a lock keeps its operations apart, so close and purge wait for a running one.
-/// Each Persist is one transaction: on any failure nothing of the row is stored, except the group that a
-/// refused row created. Several stores may be open over one file; a writer that meets another's write
-/// lock fails at once with Error 401. Opening points SQLITE_TMPDIR, process-wide, at the file's directory.
+/// Each Persist is one transaction (a savepoint inside runInTransaction): on any failure nothing of the
+/// row is stored, except the group that a refused row created. Several stores may be open over one file; a writer that
+/// meets another's write lock fails at once with Error 401. Opening points SQLITE_TMPDIR, process-wide, at the file's
+/// directory.
 
 #include <memory>
 #include <mutex>
@@ -33,6 +34,7 @@ public:
     std::string Persist(std::string group, RowPtr row) override;
     std::string Persist(std::string group, MixedRowPtr row) override;
     void Delete(std::string rowId) override;
+    void runInTransaction(const std::function<void()>& work) override;
     void close() override;
     /// Also removes the journal file beside the database, so that no stale journal meets a new file.
     void purge() override;
@@ -57,7 +59,10 @@ private:
 
     std::string dbPath;
     std::shared_ptr<SQLiteDataFacade> facade;
-    std::mutex lock;
+    /// Recursive, so that the writes of runInTransaction's work take it again on the same thread.
+    std::recursive_mutex lock;
+    /// Whether the thread holding the lock runs runInTransaction's work.
+    bool inTransaction = false;
 };
 
 }  // namespace yv::core::dataaccess

@@ -9,6 +9,23 @@ namespace {
 // SQLite's generic error code, which is what a rollback without an open transaction fails with.
 constexpr int noTransactionErrorCode = 1;
 
+// ROLLBACK TO leaves the savepoint open, so the release that follows it ends the savepoint either way.
+const char* const rollbackToSavepoint = "ROLLBACK TO yv_persist; RELEASE yv_persist";
+
+void rollBack(SQLiteConnection& database, const char* statements) {
+    try {
+        database.exec(statements);
+    } catch (SQLite::Exception& exception) {
+        // After an I/O or full-disk failure SQLite may have rolled the transaction back itself, and then
+        // refuses this one with a plain error.
+        if (exception.getErrorCode() == noTransactionErrorCode) {
+            YV_LOG_DEBUG(nullptr, "Nothing left to roll back: %s", exception.what());
+        } else {
+            YV_LOG_WARN(nullptr, "Rollback failed: %s", exception.what());
+        }
+    }
+}
+
 }  // namespace
 
 TransactionQuery::TransactionQuery(std::shared_ptr<SQLiteConnection> database, Step step)
@@ -21,19 +38,16 @@ int TransactionQuery::Execute() {
             return runChange(database, "BEGIN IMMEDIATE", noBinds);
         case Step::Commit:
             return runChange(database, "COMMIT", noBinds);
+        case Step::Savepoint:
+            return runChange(database, "SAVEPOINT yv_persist", noBinds);
+        case Step::Release:
+            return runChange(database, "RELEASE yv_persist", noBinds);
         case Step::Rollback:
-            break;
-    }
-    try {
-        SQLite::Statement(*database, "ROLLBACK").exec();
-    } catch (SQLite::Exception& exception) {
-        // After an I/O or full-disk failure SQLite may have rolled the transaction back itself, and then
-        // refuses this one with a plain error.
-        if (exception.getErrorCode() == noTransactionErrorCode) {
-            YV_LOG_DEBUG(nullptr, "Nothing left to roll back: %s", exception.what());
-        } else {
-            YV_LOG_WARN(nullptr, "Rollback failed: %s", exception.what());
-        }
+            rollBack(*database, "ROLLBACK");
+            return 0;
+        case Step::RollbackToSavepoint:
+            rollBack(*database, rollbackToSavepoint);
+            return 0;
     }
     return 0;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-/// Begins, commits or rolls back the write transaction that holds one row's writes together.
+/// Begins, commits or rolls back the write transaction that holds one row's writes together, or the
+/// savepoint that does so inside a caller's larger transaction.
 ///
 /// Beginning takes the write lock at once, so no other connection writes until the commit or rollback.
-/// A failed begin or commit is thrown by the store's failure rule; a failed rollback is only logged,
-/// since it runs while another failure is on its way to the caller. One thread, one call.
+/// A failed begin, commit, savepoint or release is thrown by the store's failure rule; a failed rollback
+/// is only logged, since it runs while another failure is on its way to the caller. One thread, one call.
 
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace yv::core::dataaccess {
 
 class TransactionQuery : public SQLiteQuery<int> {
 public:
-    enum class Step { Begin, Commit, Rollback };
+    enum class Step { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
 
     TransactionQuery(std::shared_ptr<SQLiteConnection> database, Step step);
     int Execute() override;

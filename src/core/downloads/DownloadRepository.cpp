@@ -82,12 +82,25 @@ std::string DownloadRepository::saveItem(const std::string& url, std::shared_ptr
 }
 
 void DownloadRepository::setItem(DownloadItem::Ptr item) {
+    writeQueueRow(item);
+    // Cache only after the write: an item whose row never reached the file must be fetched again.
+    cacheItem(item);
+}
+
+void DownloadRepository::storeItem(const std::string& url, std::shared_ptr<std::vector<char>> data) {
+    DownloadItem::Ptr item;
+    dataSource->runInTransaction([&]() {
+        item = std::make_shared<DownloadItem>(url, saveItem(url, std::move(data)));
+        writeQueueRow(item);
+    });
+    cacheItem(item);
+}
+
+void DownloadRepository::writeQueueRow(const DownloadItem::Ptr& item) {
     auto row = std::make_shared<std::unordered_map<std::string, std::string>>();
     (*row)["url"] = item->getUrl();
     (*row)["binaryId"] = item->getBinaryId();
     dataSource->Persist(QueueGroup, row);
-    // Cache only after the write: an item whose row never reached the file must be fetched again.
-    cacheItem(item);
 }
 
 std::shared_ptr<std::vector<char>> DownloadRepository::readItem(const std::string& url) {

@@ -34,6 +34,9 @@ public:
     /// that is stored already.
     std::string saveItem(const std::string& url, std::shared_ptr<std::vector<char>> data);
     void setItem(DownloadItem::Ptr item);
+    /// saveItem and setItem in one write transaction, so that a fetched item costs one commit: either both
+    /// rows are stored and the item is cached, or neither row is stored.
+    void storeItem(const std::string& url, std::shared_ptr<std::vector<char>> data);
     std::shared_ptr<std::vector<char>> readItem(const std::string& url);
 
     void saveUserValue(const std::string& key, const std::string& value);
@@ -50,6 +53,7 @@ private:
     std::vector<media::playlist::MediaTrack::Ptr> getSideloadedTracksFromDataSource();
     media::playlist::MediaTrack::Ptr createSideloadTrack(dataaccess::DataSource::RowPtr& row);
     void loadUserValues();
+    void writeQueueRow(const DownloadItem::Ptr& item);
     void cacheItem(const DownloadItem::Ptr& item);
 
     std::shared_ptr<dataaccess::DataSource> dataSource;

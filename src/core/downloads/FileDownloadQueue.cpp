@@ -147,8 +147,7 @@ void FileDownloadQueue::handleFailedDownload(FileFetcher* fetcher, Error::Ptr er
 
 void FileDownloadQueue::markItemAsDownloadedAndSaveBinaryData(FileFetcher* fetcher) {
     const auto text = fetcher->getUrl()->str();
-    const auto binaryId = repository->saveItem(text, fetcher->getBuffer());
-    repository->setItem(std::make_shared<DownloadItem>(text, binaryId));
+    repository->storeItem(text, fetcher->getBuffer());
     YV_LOG_DEBUG(this, "Saving in DB %s", text.c_str());
 }
 

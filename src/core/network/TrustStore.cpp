@@ -18,6 +18,14 @@ X509_STORE* TrustStore::shared() {
             YV_LOG_WARN(nullptr, "The default certificate locations could not be read");
         }
         ERR_clear_error();
+#ifdef __ANDROID__
+        // Android keeps the system certificates outside the TLS library's default locations: in the
+        // updatable module since Android 14, in the system image before.
+        if (created) {
+            addCertificatesFromPath(created, "/apex/com.android.conscrypt/cacerts");
+            addCertificatesFromPath(created, "/system/etc/security/cacerts");
+        }
+#endif
         return created;
     }();
     return store;
@@ -25,7 +33,10 @@ X509_STORE* TrustStore::shared() {
 
 int TrustStore::addCertificates(const std::string& path) {
     X509_STORE* store = shared();
-    if (!store) return 0;
+    return store ? addCertificatesFromPath(store, path) : 0;
+}
+
+int TrustStore::addCertificatesFromPath(X509_STORE* store, const std::string& path) {
     DIR* directory = opendir(path.c_str());
     if (!directory) return addCertificatesFromFile(store, path);
 

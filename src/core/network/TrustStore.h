@@ -4,11 +4,11 @@
 ///
 /// One store for the whole process, built at its first use from the TLS library's default
 /// locations and shared by every connection's context, so that the locations are read once and not
-/// per connection. A device whose TLS library finds nothing there (Android keeps its system
-/// certificates in "/system/etc/security/cacerts", under file names the library's own lookup does
-/// not use) adds them with addCertificates() before its first secure request. Thread-safe; an
-/// addition counts for every handshake that verifies after it. The store is never freed, so that
-/// connections released while the process exits still find it.
+/// per connection. On Android, which keeps its system certificates elsewhere and under file names the
+/// library's own lookup does not use, the store also reads the system certificate folders then.
+/// addCertificates() adds more. Thread-safe; an addition counts for every handshake that verifies
+/// after it. The store is never freed, so that connections released while the process exits still
+/// find it.
 
 #include <openssl/ossl_typ.h>
 
@@ -29,6 +29,7 @@ public:
 
 private:
     static X509_STORE* shared();
+    static int addCertificatesFromPath(X509_STORE* store, const std::string& path);
     static int addCertificatesFromFile(X509_STORE* store, const std::string& file);
 };
 

@@ -176,6 +176,74 @@ TEST_F(StoreTest, RefusesRowsItCannotStoreAndKeepsTheGroupTheyMade) {
     EXPECT_EQ(*store->Get("pets", nullptr)[0], (DataSource::Row{{"id", elsewhere}, {"name", "Rex"}}));
 }
 
+TEST_F(StoreTest, WritesInOneTransactionAreSeenTogetherOrNotAtAll) {
+    const auto other = DataSource::create(path);
+    const std::string kept = store->Persist("items", textRow({{"url", "a"}}));
+
+    store->runInTransaction([&] {
+        store->Persist("items", textRow({{"url", "b"}}));
+        EXPECT_EQ(messageOf([&] {
+                      store->Persist("items", textRow({{"id", "999"}, {"url", "x"}}));
+                  }),
+                  "No live row with id=999 in group=items");
+        store->Delete(kept);
+        EXPECT_EQ(other->Get("items", nullptr).size(), 1u) << "another connection sees nothing before the end";
+    });
+    const auto rows = other->Get("items", nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->at("url"), "b");
+
+    EXPECT_EQ(messageOf([&] {
+                  store->runInTransaction([&] {
+                      store->Persist("items", textRow({{"url", "c"}}));
+                      throw YVException("work failed");
+                  });
+              }),
+              "work failed");
+    EXPECT_EQ(messageOf([&] {
+                  store->runInTransaction([&] {
+                      store->Persist("items", textRow({{"url", "d"}}));
+                      store->close();
+                  });
+              }),
+              "DataSource is closed");
+    EXPECT_EQ(countIn(path, "select count(*) from rows"), 2);
+    EXPECT_EQ(other->Get("items", nullptr).size(), 1u);
+    EXPECT_EQ(other->Persist("items", textRow({{"url", "e"}})), "3") << "the write lock was given back";
+}
+
+TEST_F(StoreTest, ARowReadByIdHasEveryValueStoredForItWhoeverStoredIt) {
+    const auto other = DataSource::create(path);
+    const std::string first = store->Persist("items", textRow({{"url", "a"}}));
+    EXPECT_EQ(textIn(store->GetMixedRowById("items", first), "url"), "a");
+
+    // Values stored later through another connection, one of them for the row already read.
+    other->Persist("items", textRow({{"id", first}, {"size", "3"}}));
+    const std::string second = other->Persist("items", textRow({{"url", "b"}}));
+    const auto row = store->GetMixedRowById("items", first);
+    EXPECT_EQ(textIn(row, "url"), "a");
+    EXPECT_EQ(textIn(row, "size"), "3");
+    EXPECT_EQ(textIn(store->GetMixedRowById("items", second), "url"), "b");
+    EXPECT_EQ(textIn(store->GetMixedRowById("items", "0" + first), "url"), "a") << "an id SQLite reads as the same";
+    EXPECT_FALSE(store->GetMixedRowById("items", "x"));
+
+    // Rolled-back values give their ids to the next rows, which must be read as those rows.
+    EXPECT_THROW(store->runInTransaction([&] {
+        const std::string undone = store->Persist("items", textRow({{"url", "c"}, {"size", "1"}}));
+        EXPECT_EQ(textIn(store->GetMixedRowById("items", undone), "size"), "1");
+        throw YVException("undo");
+    }),
+                 YVException);
+    const std::string third = store->Persist("items", textRow({{"url", "d"}}));
+    const std::string fourth = store->Persist("items", textRow({{"url", "e"}}));
+    const auto thirdRow = store->GetMixedRowById("items", third);
+    const auto fourthRow = store->GetMixedRowById("items", fourth);
+    ASSERT_TRUE(thirdRow && fourthRow);
+    EXPECT_EQ(textIn(thirdRow, "url"), "d");
+    EXPECT_EQ(thirdRow->size(), 2u) << "id and url, nothing of the undone row";
+    EXPECT_EQ(textIn(fourthRow, "url"), "e");
+}
+
 TEST_F(StoreTest, ReadsTextsAndBytesBackWhole) {
     const std::string withZero("a\0b\0", 4);
     const std::string binary("\0\x01\xff\0", 4);

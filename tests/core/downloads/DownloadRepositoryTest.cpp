@@ -43,7 +43,8 @@ TEST(DownloadRepository, AReopenedFileHasItsItemsInOrderAndTheirBytes) {
     {
         DownloadRepository repository(path);
         store(repository, "http://h/b", "second");
-        store(repository, "http://h/a", "first");
+        repository.storeItem("http://h/a", bytes("first"));
+        EXPECT_NE(repository.findItemByUrl("http://h/a"), nullptr);
         EXPECT_THROW(repository.saveItem("http://h/a", bytes("again")), std::logic_error);
     }
     DownloadRepository reopened(path);
