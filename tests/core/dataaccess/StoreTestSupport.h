@@ -7,9 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +16,7 @@
 #include "core/dataaccess/BinaryDataType.h"
 #include "core/dataaccess/DataSource.h"
 #include "core/dataaccess/TextDataType.h"
+#include "support/Files.h"
 
 namespace yv::test {
 
@@ -78,8 +77,7 @@ inline std::string bytesIn(const core::dataaccess::DataSource::MixedRowPtr& row,
 }
 
 inline std::string fileContent(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readWholeFile(path).value_or("");
 }
 
 /// One number read straight from the file with a connection of the test's own.

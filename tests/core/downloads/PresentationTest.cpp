@@ -11,6 +11,7 @@
 #include "core/downloads/MediaDownloader.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/utils/Url.h"
+#include "support/Files.h"
 #include "support/MainQueuePump.h"
 
 namespace yv::core::downloads {
@@ -23,10 +24,7 @@ const char* const Subtitles =
     "WEBVTT\n\n00:00:00.000 --> 00:00:02.000\nHello\n\n00:00:02.000 --> 00:00:04.000\nWorld\n";
 
 std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return test::readWholeFile(path).value_or("");
 }
 
 bool run(const std::string& command) {
@@ -87,11 +85,9 @@ void expectOfflinePlaybackEqualsSource(const std::string& segmentName, bool time
 
     test::ContentOrigin origin([&](const std::string& target) {
         if (target == "/media/manifest.mpd") return test::OriginAnswer{200, manifest};
-        std::ifstream file(media.file(target.substr(std::string("/media/").size())), std::ios::binary);
-        if (!file) return test::OriginAnswer{404, ""};
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return test::OriginAnswer{200, bytes.str()};
+        const auto bytes = test::readWholeFile(media.file(target.substr(std::string("/media/").size())));
+        if (!bytes) return test::OriginAnswer{404, ""};
+        return test::OriginAnswer{200, *bytes};
     });
     test::TemporaryDirectory store;
     const auto path = store.file("download.db");

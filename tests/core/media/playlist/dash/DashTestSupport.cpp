@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "support/Files.h"
 
 namespace yv::test::dash {
 
@@ -23,11 +22,9 @@ std::string printCompact(const TiXmlElement& element) {
 }
 
 std::string readDataFile(const std::string& name) {
-    std::ifstream file(std::string(YV_DASH_TEST_DATA) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(file) << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    const auto text = readWholeFile(std::string(YV_DASH_TEST_DATA) + "/" + name);
+    EXPECT_TRUE(text) << name;
+    return text.value_or("");
 }
 
 }  // namespace yv::test::dash
