@@ -6,7 +6,8 @@
 /// schema version; it throws SQLite::Exception when the file cannot be opened, YVException when the
 /// schema cannot be applied and Error::Ptr when the version record cannot be read or written, and then
 /// no facade exists. The facade takes no lock: its owner keeps calls from several threads apart. Each
-/// operation throws what its query throws and leaves undoing to the owner's transaction.
+/// operation throws what its query throws and leaves undoing to the owner's transaction. It also owns an
+/// in-memory index of which value ids each row has, which its rollbacks discard.
 
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ public:
     DataColumn::Ptr findColumnByName(std::string name, std::string groupId);
     DataColumn::Ptr insertNewColumn(std::string name, std::string groupId);
     std::string insertRowRecord(std::string groupId);
+    /// Reads only the row's own values once the index has taken in the values stored since its last use.
     DataRow::Ptr findRowById(std::string rowId);
     void insertNewValue(std::shared_ptr<DataValue> value);
     void updateValue(std::shared_ptr<DataValue> value);
