@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,8 @@
 #include "core/Error.h"
 #include "core/dataaccess/DataSource.h"
 #include "core/dataaccess/StoreTestSupport.h"
+
+extern char** environ;
 
 namespace {
 
@@ -134,24 +139,83 @@ void expectWholeRows(const std::string& path, const std::vector<Ack>& acks) {
     EXPECT_EQ(countIn(path, "select count(*) from row_values"), static_cast<long long>(byId.size() * 5));
 }
 
-struct Child {
-    pid_t pid;
-    int fd;
-};
+const char* const WriterPathVariable = "YV_STORE_WRITER_PATH";
+const char* const WriterRoundVariable = "YV_STORE_WRITER_ROUND";
+const char* const WriterPipeVariable = "YV_STORE_WRITER_PIPE";
+const char* const WriterFileLimitVariable = "YV_STORE_WRITER_FILE_LIMIT";
 
-Child startWriter(
-    const std::string& path, int round, const std::function<void()>& prepare = [] {}) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        prepare();
-        writeRowsForever(path, round, fds[1]);
+/// Runs in a child process that a test below starts: writes rows until it is killed or a write fails.
+TEST(StoreWriterChild, WritesRowsUntilKilledOrRefused) {
+    const char* path = std::getenv(WriterPathVariable);
+    if (!path) GTEST_SKIP() << "runs only as the child of a durability test";
+    if (const char* limit = std::getenv(WriterFileLimitVariable)) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit fileSize{static_cast<rlim_t>(std::atol(limit)), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
     }
-    close(fds[1]);
-    return {pid, fds[0]};
+    writeRowsForever(path, std::atoi(std::getenv(WriterRoundVariable)), std::atoi(std::getenv(WriterPipeVariable)));
 }
+
+/// A writer in a process of its own, started afresh rather than forked, since a fork of this
+/// many-threaded process may copy a lock that some other thread held. A writer still running when the
+/// test ends, as after a failed check, is killed, so that nothing waits on it.
+class Writer {
+public:
+    Writer(const std::string& path, int round, long fileSizeLimit = 0) {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        std::vector<std::string> environment{std::string(WriterPathVariable) + "=" + path,
+                                             std::string(WriterRoundVariable) + "=" + std::to_string(round),
+                                             std::string(WriterPipeVariable) + "=" + std::to_string(fds[1])};
+        if (fileSizeLimit > 0) {
+            environment.push_back(std::string(WriterFileLimitVariable) + "=" + std::to_string(fileSizeLimit));
+        }
+        for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+        std::vector<char*> envp;
+        for (auto& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = "/proc/self/exe";
+        std::string filter = "--gtest_filter=StoreWriterChild.*";
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int failure = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        fd = fds[0];
+        if (failure != 0) {
+            pid = -1;
+            throw std::runtime_error("the writer could not be started");
+        }
+    }
+    ~Writer() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(fd);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    /// The read end of the pipe that carries the writer's acknowledgements.
+    int output() const { return fd; }
+    /// Sends the signal (none for 0), waits until the writer has ended and returns its wait status.
+    int stop(int signal) {
+        if (signal) ::kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+
+private:
+    pid_t pid = -1;
+    int fd = -1;
+};
 
 TEST(StoreDurability, AWriterKilledAtAnyMomentLeavesEveryAcknowledgedRowWholeAndNoTornOne) {
     yv::test::TempDirectory directory;
@@ -162,16 +226,13 @@ TEST(StoreDurability, AWriterKilledAtAnyMomentLeavesEveryAcknowledgedRowWholeAnd
 
     std::vector<Ack> acks;
     for (int round = 1; round <= 12; ++round) {
-        const Child writer = startWriter(path, round);
-        ASSERT_TRUE(readAcks(writer.fd, acks, acks.size() + 1 + random() % 40));
+        Writer writer(path, round);
+        ASSERT_TRUE(readAcks(writer.output(), acks, acks.size() + 1 + random() % 40));
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
         while (std::chrono::steady_clock::now() < until) {}
-        kill(writer.pid, SIGKILL);
-        int status = 0;
-        waitpid(writer.pid, &status, 0);
+        const int status = writer.stop(SIGKILL);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
-        ASSERT_TRUE(readAcks(writer.fd, acks, SIZE_MAX));
-        close(writer.fd);
+        ASSERT_TRUE(readAcks(writer.output(), acks, SIZE_MAX));
         expectWholeRows(path, acks);
     }
 }
@@ -181,15 +242,9 @@ TEST(StoreDurability, AFileSizeLimitFailsTheRowWithoutLosingAnyAndStorageWorksAg
     const std::string path = directory.file("limited.db");
     DataSource::create(path)->Persist("log", logRow(0, 0));
     std::vector<Ack> acks;
-    const Child writer = startWriter(path, 1, [] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{256 * 1024, RLIM_INFINITY};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    ASSERT_TRUE(readAcks(writer.fd, acks, SIZE_MAX));
-    close(writer.fd);
-    int status = 0;
-    waitpid(writer.pid, &status, 0);
+    Writer writer(path, 1, 256 * 1024);
+    ASSERT_TRUE(readAcks(writer.output(), acks, SIZE_MAX));
+    const int status = writer.stop(0);
     ASSERT_TRUE(WIFEXITED(status));
     // SQLite reports a write beyond the limit as an I/O error, not as a full disk.
     EXPECT_EQ(WEXITSTATUS(status), 401 % 256);
