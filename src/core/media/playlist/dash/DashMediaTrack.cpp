@@ -1,6 +1,7 @@
 #include "core/media/playlist/dash/DashMediaTrack.h"
 
 #include "core/Log.h"
+#include "core/YVException.h"
 #include "core/media/playlist/dash/DashBaseUrl.h"
 #include "core/media/playlist/dash/DashMediaChunk.h"
 #include "core/media/playlist/dash/DashTemplateText.h"
@@ -104,6 +105,9 @@ void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
 void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
                                   DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
                                   const std::optional<DashDuration>& periodLength, DashChunkBudget& budget) {
+    if (!representation || !segmentTemplate) {
+        YV_THROW_LOGGED(nullptr, "A Representation and a SegmentTemplate are needed to make chunks");
+    }
     std::string mediaUrl = DashBaseUrl::resolve(baseUrl, segmentTemplate->getMediaTemplate());
     budget.spendTextBytes(
         DashTemplateText::filledLength(mediaUrl, DashTemplateText::RepresentationId, representation->getIdentifier()));
@@ -127,6 +131,9 @@ void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
                                                       DashSegmentTemplateElement::Ptr segmentTemplate,
                                                       const std::optional<DashDuration>& periodLength,
                                                       DashChunkBudget& budget) {
+    if (!segmentTemplate || !segmentTemplate->getTimeline()) {
+        YV_THROW_LOGGED(nullptr, "A SegmentTemplate with a SegmentTimeline is needed to make chunks");
+    }
     const auto& segments = segmentTemplate->getTimeline()->getSegments();
     const unsigned int timescale = segmentTemplate->getTimescale();
     budget.walkTimelineEntries(segments.size());
@@ -161,6 +168,7 @@ void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegment
 void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate,
                                                const std::optional<DashDuration>& periodLength,
                                                DashChunkBudget& budget) {
+    if (!segmentTemplate) YV_THROW_LOGGED(nullptr, "A SegmentTemplate is needed to make chunks");
     const int duration = segmentTemplate->getDuration();
     const unsigned int timescale = segmentTemplate->getTimescale();
     unsigned long long count = 1;

@@ -115,6 +115,8 @@ void HLSMediaTrack::makeTags() {
     addMediaSequenceTag();
     addEncryptionKeyTag();
     for (auto& chunk : chunks) {
+        // A missing chunk, which only an application can put into the list, names no segment.
+        if (!chunk) continue;
         auto segment = std::make_shared<ExtInfTag>();
         segment->setTagName("EXTINF");
         segment->setChunkPath(chunk->getUrl());

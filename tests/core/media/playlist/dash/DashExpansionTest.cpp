@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "DashTestSupport.h"
@@ -8,6 +9,9 @@
 #include "core/media/playlist/dash/DashBaseUrl.h"
 #include "core/media/playlist/dash/DashDuration.h"
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
+#include "core/media/playlist/dash/DashRepresentationElement.h"
+#include "core/media/playlist/dash/DashSegmentTemplateElement.h"
 
 namespace {
 
@@ -165,6 +169,28 @@ TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
     DashMediaPlaylist neither(unreadable);
     EXPECT_EQ(neither.getTracks().at(0)->getChunks().size(), 1u);
     EXPECT_EQ(neither.getTracks().at(1)->getChunks().size(), 1u);
+}
+
+TEST(DashMediaTrack, RefusesToMakeChunksWithoutWhatTheyComeFrom) {
+    auto track = std::make_shared<DashMediaTrack>("v");
+    auto representation = std::make_shared<DashRepresentationElement>("v", 1);
+    auto withoutTimeline = std::make_shared<DashSegmentTemplateElement>();
+    const struct {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { track->createChunks(nullptr, withoutTimeline, ""); },
+         "A Representation and a SegmentTemplate are needed to make chunks"},
+        {[&] { track->createChunks(representation, nullptr, ""); },
+         "A Representation and a SegmentTemplate are needed to make chunks"},
+        {[&] { track->createChunksUsingSegmentTimeline("u", withoutTimeline); },
+         "A SegmentTemplate with a SegmentTimeline is needed to make chunks"},
+        {[&] { track->createChunksUsingSegmentTimeline("u", nullptr); },
+         "A SegmentTemplate with a SegmentTimeline is needed to make chunks"},
+        {[&] { track->createChunksUsingDuration("u", nullptr); }, "A SegmentTemplate is needed to make chunks"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(thrownMessage<YVException>(c.call), c.message);
+    EXPECT_TRUE(track->getChunks().empty());
 }
 
 TEST(DashDuration, ReadsIsoDurationsExactly) {

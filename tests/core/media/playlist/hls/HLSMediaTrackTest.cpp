@@ -84,7 +84,8 @@ TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXT-X-MEDIA-SEQUENCE:1\n#EXT-X-ENDLIST\n");
 
-    std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("seg1.ts", 9.009f),
+    // A missing chunk in the list is left out.
+    std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("seg1.ts", 9.009f), nullptr,
                                         std::make_shared<HLSMediaChunk>("seg2.ts", 10.0100002f)};
     track->setChunks(chunks);
     track->setChunks(track->getChunks());
@@ -97,7 +98,7 @@ TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
               "#EXT-X-KEY:URI=\"key.bin\",METHOD=AES-128\n"
               "#EXTINF:9.009,\nseg1.ts\n#EXTINF:10.01,\nseg2.ts\n#EXT-X-ENDLIST\n");
     chunks.clear();
-    EXPECT_EQ(track->getChunks().size(), 2u);
+    EXPECT_EQ(track->getChunks().size(), 3u);
 }
 
 TEST(HLSMediaTrack, WritesAKeyOnlyWithMethodAndUri) {
