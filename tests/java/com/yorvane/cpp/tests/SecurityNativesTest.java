@@ -17,7 +17,7 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 
 import javax.crypto.Mac;
-import javax.crypto.spec.SecretKeySpec;
+import javax.crypto.SecretKey;
 
 import org.junit.BeforeClass;
 import org.junit.Test;
@@ -60,9 +60,31 @@ public class SecurityNativesTest {
         assertEquals("900150983cd24fb0d6963f7d28e17f72", Hasher.md5("abc"));
     }
 
+    /** The test key in the raw form that the JDK's HMAC takes. */
+    static SecretKey hmacKey() {
+        return new SecretKey() {
+            private static final long serialVersionUID = 1L;
+
+            @Override
+            public String getAlgorithm() {
+                return "HmacSHA256";
+            }
+
+            @Override
+            public String getFormat() {
+                return "RAW";
+            }
+
+            @Override
+            public byte[] getEncoded() {
+                return KEY.clone();
+            }
+        };
+    }
+
     static String expectedSignature(String text) throws Exception {
         Mac mac = Mac.getInstance("HmacSHA256");
-        mac.init(new SecretKeySpec(KEY, "HmacSHA256"));
+        mac.init(hmacKey());
         return hex(mac.doFinal(modifiedUtf8(text))).toUpperCase();
     }
 
