@@ -34,18 +34,6 @@ constexpr int schemaVersion = 1;
 // No busy handler: a file that another connection has locked fails at once instead of waiting.
 constexpr int busyTimeoutMs = 0;
 
-/// Whether the text is a row id as the store writes it (decimal digits, no sign, no leading zero), which
-/// SQLite compares with a stored id exactly as the number that it names.
-bool canonicalId(const std::string& text, long long& id) {
-    if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
-    id = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        id = id * 10 + (c - '0');
-    }
-    return true;
-}
-
 }  // namespace
 
 SQLiteDataFacade::SQLiteDataFacade(std::string path) {
@@ -101,8 +89,9 @@ std::string SQLiteDataFacade::insertRowRecord(std::string groupId) {
 }
 
 DataRow::Ptr SQLiteDataFacade::findRowById(std::string rowId) {
-    long long id = 0;
-    if (!canonicalId(rowId, id)) return FindRowByIdQuery(database, std::move(rowId)).Execute();
+    const long long id = utils::stringToType<long long>(rowId);
+    // Only an id written as the store writes it is sure to compare in SQLite as the number read here.
+    if (utils::toString<long long>(id) != rowId) return FindRowByIdQuery(database, std::move(rowId)).Execute();
     indexNewValues();
     const auto found = valueIdsByRow.find(id);
     if (found == valueIdsByRow.end()) return nullptr;
