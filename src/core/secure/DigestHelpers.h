@@ -1,10 +1,13 @@
 #pragma once
 
 // Small helpers shared by the digest classes, their facade and the rights decryption: hexadecimal text of
-// raw bytes and the value of a hexadecimal digit, feeding a message of any size to an update() that takes
-// an unsigned int length, and the digest of a whole message. They keep no state.
+// raw bytes and the value of a hexadecimal digit, the block buffering of the SHA-2 digests' update(),
+// feeding a message of any size to an update() that takes an unsigned int length, and the digest of a
+// whole message. They keep no state of their own.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace yv {
@@ -37,6 +40,31 @@ inline int hexDigitValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+/// The buffering of a block digest's update(): tops up the partly filled block, compresses it and every
+/// whole block of the message with transform(blocks, count), keeps the rest in the block and adds the
+/// bytes compressed to totalLength.
+template <unsigned int blockSize, class Transform>
+void bufferBlocks(const unsigned char* message, unsigned int length, unsigned char* block, unsigned int& blockLength,
+                  std::uint64_t& totalLength, Transform transform) {
+    if (length == 0) return;
+    const unsigned int room = blockSize - blockLength;
+    if (length < room) {
+        std::memcpy(&block[blockLength], message, length);
+        blockLength += length;
+        return;
+    }
+    std::memcpy(&block[blockLength], message, room);
+    const unsigned int rest = length - room;
+    const unsigned int wholeBlocks = rest / blockSize;
+    const unsigned char* following = message + room;
+    transform(block, 1);
+    transform(following, wholeBlocks);
+    const unsigned int remaining = rest % blockSize;
+    std::memcpy(block, &following[wholeBlocks * blockSize], remaining);
+    blockLength = remaining;
+    totalLength += static_cast<std::uint64_t>(wholeBlocks + 1) * blockSize;
 }
 
 /// Passes the message on in pieces small enough for an unsigned int, so that no length is cut short.

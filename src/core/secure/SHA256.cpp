@@ -58,24 +58,8 @@ void SHA256::init() {
 }
 
 void SHA256::update(const unsigned char* message, unsigned int length) {
-    if (length == 0) return;
-    const unsigned int room = blockSize - blockLength;
-    if (length < room) {
-        std::memcpy(&block[blockLength], message, length);
-        blockLength += length;
-        return;
-    }
-    const unsigned int taken = room;
-    std::memcpy(&block[blockLength], message, taken);
-    const unsigned int rest = length - taken;
-    const unsigned int wholeBlocks = rest / blockSize;
-    const unsigned char* following = message + taken;
-    transform(block, 1);
-    transform(following, wholeBlocks);
-    const unsigned int remaining = rest % blockSize;
-    std::memcpy(block, &following[wholeBlocks * blockSize], remaining);
-    blockLength = remaining;
-    totalLength += static_cast<std::uint64_t>(wholeBlocks + 1) * blockSize;
+    bufferBlocks<blockSize>(message, length, block, blockLength, totalLength,
+                            [this](const unsigned char* blocks, unsigned int count) { transform(blocks, count); });
 }
 
 void SHA256::final(unsigned char* digest) {
