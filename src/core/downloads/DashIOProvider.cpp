@@ -117,7 +117,23 @@ std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string&
     }
     YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
     if (auto data = downloader->readChunk(key)) return data;
+    // A player may also name an item by its path below the manifest's folder.
+    const auto manifestText = manifestUrl->str();
+    const auto slash = manifestText.rfind('/');
+    if (auto data = downloader->readChunk(manifestText.substr(0, slash) + uri)) return data;
     if (const auto* other = keyOfTarget(target)) return downloader->readChunk(*other);
+    return readTrackFileNaming(uri);
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::readTrackFileNaming(const std::string& uri) {
+    for (const auto& track : downloader->getScheduledTracks()) {
+        if (track->getUrl().find(uri) == std::string::npos) continue;
+        try {
+            return downloader->readChunk(downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str());
+        } catch (const std::exception&) {
+            // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
+        }
+    }
     return nullptr;
 }
 
