@@ -371,7 +371,13 @@ public class DownloaderNativesTest {
             assertFalse(downloader.isDownloadComplete());
         }
         String never = folder.getRoot().getPath() + "/never.db";
-        for (String file : new String[] {path, never}) {
+        String refused = folder.getRoot().getPath() + "/refused.db";
+        try (MediaDownloader downloader = DownloadSupport.retrieved(refused, manifestUrl, new RecordingListener())) {
+            assertRaises("is invalid", () -> downloader.downloadSideloadTrack(
+                    MediaDownloader.TYPE_SUBTITLES, "subs", origin.url("/content/my subs.vtt"), "", ""));
+            assertFalse(downloader.hasCachedData());
+        }
+        for (String file : new String[] {path, never, refused}) {
             LocalContentServer[] server = new LocalContentServer[1];
             assertRaises("MediaDownloader is not at finished state", () -> server[0] = new LocalContentServer(file));
             assertEquals(null, server[0]);
