@@ -50,6 +50,14 @@ public:
     test::ContentOrigin origin;
 };
 
+/// A downloader with its manifest, and the store connection that it opened.
+MediaDownloader::Ptr downloaderWithConnection(const std::string& path, const std::string& url, sqlite3*& connection) {
+    test::NextDatabaseConnection next;
+    auto downloader = test::downloaderWithManifest(path, url);
+    connection = next.connection();
+    return downloader;
+}
+
 TEST(MediaDownloader, ANewFileHasNothingToDownload) {
     test::TemporaryDirectory directory;
     auto downloader = MediaDownloader::create(directory.file("d.db"));
@@ -134,13 +142,8 @@ TEST(MediaDownloader, AFullDatabaseStopsTheDownloadOnceLosesNothingAndStartCompl
     test::TemporaryDirectory directory;
     const auto path = directory.file("d.db");
     ManifestOrigin server;
-    MediaDownloader::Ptr downloader;
     sqlite3* connection = nullptr;
-    {
-        test::NextDatabaseConnection next;
-        downloader = test::downloaderWithManifest(path, server.manifestUrl());
-        connection = next.connection();
-    }
+    auto downloader = downloaderWithConnection(path, server.manifestUrl(), connection);
     ASSERT_NE(connection, nullptr);
     test::DownloadEvents events(*downloader);
     downloader->downloadTrack(test::trackWithId(*downloader, "v1"));
@@ -176,13 +179,8 @@ TEST(MediaDownloader, AFirstChoiceThatTheStoreRefusesHalfWayLeavesNothingAndTheN
     test::TemporaryDirectory directory;
     const auto path = directory.file("d.db");
     ManifestOrigin server;
-    MediaDownloader::Ptr downloader;
     sqlite3* connection = nullptr;
-    {
-        test::NextDatabaseConnection next;
-        downloader = test::downloaderWithManifest(path, server.manifestUrl());
-        connection = next.connection();
-    }
+    auto downloader = downloaderWithConnection(path, server.manifestUrl(), connection);
     ASSERT_NE(connection, nullptr);
     // The manifest record fits the file's pages; the side-loaded track's record, written last, does not.
     test::limitDatabaseGrowth(connection, 3);
