@@ -50,13 +50,20 @@ public:
     test::ContentOrigin origin;
 };
 
-/// A downloader with its manifest, and the store connection that it opened.
-MediaDownloader::Ptr downloaderWithConnection(const std::string& path, const std::string& url, sqlite3*& connection) {
-    test::NextDatabaseConnection next;
-    auto downloader = test::downloaderWithManifest(path, url);
-    connection = next.connection();
-    return downloader;
-}
+/// A download in a file of its own with its manifest, and the store connection that it opened.
+struct DownloadWithConnection {
+    DownloadWithConnection() {
+        test::NextDatabaseConnection next;
+        downloader = test::downloaderWithManifest(path, server.manifestUrl());
+        connection = next.connection();
+    }
+
+    test::TemporaryDirectory directory;
+    const std::string path = directory.file("d.db");
+    ManifestOrigin server;
+    MediaDownloader::Ptr downloader;
+    sqlite3* connection = nullptr;
+};
 
 TEST(MediaDownloader, ANewFileHasNothingToDownload) {
     test::TemporaryDirectory directory;
@@ -139,12 +146,11 @@ TEST(MediaDownloader, AServerErrorOrATruncatedChunkStopsTheDownloadOnceAndStartF
 }
 
 TEST(MediaDownloader, AFullDatabaseStopsTheDownloadOnceLosesNothingAndStartCompletesOnceThereIsRoom) {
-    test::TemporaryDirectory directory;
-    const auto path = directory.file("d.db");
-    ManifestOrigin server;
-    sqlite3* connection = nullptr;
-    auto downloader = downloaderWithConnection(path, server.manifestUrl(), connection);
-    ASSERT_NE(connection, nullptr);
+    DownloadWithConnection download;
+    ASSERT_NE(download.connection, nullptr);
+    auto& downloader = download.downloader;
+    const auto& path = download.path;
+    auto* connection = download.connection;
     test::DownloadEvents events(*downloader);
     downloader->downloadTrack(test::trackWithId(*downloader, "v1"));
     downloader->downloadTrack(test::trackWithId(*downloader, "a1"));
@@ -176,12 +182,11 @@ TEST(MediaDownloader, AFullDatabaseStopsTheDownloadOnceLosesNothingAndStartCompl
 }
 
 TEST(MediaDownloader, AFirstChoiceThatTheStoreRefusesHalfWayLeavesNothingAndTheNextOneWritesTheManifestToo) {
-    test::TemporaryDirectory directory;
-    const auto path = directory.file("d.db");
-    ManifestOrigin server;
-    sqlite3* connection = nullptr;
-    auto downloader = downloaderWithConnection(path, server.manifestUrl(), connection);
-    ASSERT_NE(connection, nullptr);
+    DownloadWithConnection download;
+    ASSERT_NE(download.connection, nullptr);
+    auto& downloader = download.downloader;
+    const auto& path = download.path;
+    auto* connection = download.connection;
     // The manifest record fits the file's pages; the side-loaded track's record, written last, does not.
     test::limitDatabaseGrowth(connection, 3);
     auto subtitles = std::make_shared<SideloadTrack>("subs");
