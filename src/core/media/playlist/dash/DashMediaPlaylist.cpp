@@ -75,6 +75,37 @@ void DashMediaPlaylist::refuseUnwritableModel() {
     }
 }
 
+namespace {
+
+// A BaseURL applies beneath those of the levels above it, as a player applies it; an absent one
+// leaves the base as it is.
+std::string beneath(const std::string& base, const std::string& own) {
+    return own.empty() ? base : DashBaseUrl::resolve(base, own);
+}
+
+// Why a Representation's segments cannot be fetched as a player would fetch them; empty when they can.
+std::string unreadAddressingOf(const DashPeriodElement& period, const DashAdaptationSetElement& set,
+                               const DashRepresentationElement& representation) {
+    const struct {
+        const char* level;
+        const std::string& element;
+    } levels[] = {{"Representation", representation.getUnreadAddressing()},
+                  {"AdaptationSet", set.getUnreadAddressing()},
+                  {"Period", period.getUnreadAddressing()}};
+    for (const auto& level : levels) {
+        if (!level.element.empty()) {
+            return std::string("its ") + level.level + " has a " + level.element + " of its own, which is not read";
+        }
+    }
+    return std::string();
+}
+
+std::string refusalOfTrack(const std::string& id, const std::string& reason) {
+    return "Track " + id + " cannot be downloaded: " + reason;
+}
+
+}  // namespace
+
 void DashMediaPlaylist::createTracks() {
     DashChunkBudget budget;
     const std::vector<DashPeriodElement::Ptr> periods = model->getPeriods();
@@ -82,63 +113,83 @@ void DashMediaPlaylist::createTracks() {
     for (size_t index = 0; index < periods.size(); ++index) {
         const auto& period = periods[index];
         YV_LOG_DEBUG(nullptr, "Period BaseUrl = %s", period->getBaseUrl().c_str());
+        const std::string periodBase = beneath(model->getBaseUrl(), period->getBaseUrl());
         for (const auto& set : period->getAdaptationSets()) {
             YV_LOG_DEBUG(nullptr, "AdaptationSet ContentType = %s", set->getContentType().c_str());
-            createTracksForAdaptationSet(set, period->getBaseUrl(), lengths[index], budget);
+            createTracksForAdaptationSet(*period, set, beneath(periodBase, set->getBaseUrl()), lengths[index], budget);
         }
     }
 }
 
-void DashMediaPlaylist::createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
+void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+                                                     const std::string& baseUrl,
                                                      const std::optional<DashDuration>& periodLength,
                                                      DashChunkBudget& budget) {
-    auto segmentTemplate = set->getSegmentTemplate();
-    if (!segmentTemplate) {
-        for (const auto& representation : set->getRepresentations()) {
-            auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
-            track->setType(MediaTrackType::Subtitle);
-            track->setBitrate(representation->getBandwidth());
-            const std::string& own = representation->getBaseUrl();
-            const std::string url = own.empty() ? own : DashBaseUrl::resolve(baseUrl, own);
-            budget.spendTextBytes(url.size());
-            track->setUrl(url);
-            YV_LOG_DEBUG(nullptr, "Track type: %d track url =%s", static_cast<int>(track->getType()),
-                         track->getUrl().c_str());
-            tracks.push_back(track);
-        }
-        return;
+    const auto segmentTemplate = set->getSegmentTemplate();
+    if (segmentTemplate) {
+        YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
+                     segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
     }
-    YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
-                 segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
-    const MediaTrackType type = getTrackType(set);
-    // Every track of the set gets its own copy of the set's language.
-    budget.spendTextBytes(static_cast<unsigned long long>(set->getLanguage().size()) *
-                          set->getRepresentations().size());
     for (const auto& representation : set->getRepresentations()) {
         auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
-        track->setType(type);
-        track->setResolution({representation->getWidth(), representation->getHeight()});
-        track->setBitrate(representation->getBandwidth());
-        // A Representation's own BaseURL applies beneath the Period's, as a player applies it.
-        const std::string& own = representation->getBaseUrl();
-        const std::string base = own.empty() ? baseUrl : DashBaseUrl::resolve(baseUrl, own);
-        track->createChunks(representation, segmentTemplate, base, periodLength, budget);
-        track->setLanguage(set->getLanguage());
-        std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
-        budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
-                                                             representation->getIdentifier()));
-        DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
-        DashTemplateText::refuseUnfilled(initialization);
-        track->setUrl(initialization);
-        YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
-                     representation->getBandwidth(), representation->getWidth(), representation->getHeight(),
-                     initialization.c_str());
+        const std::string& id = representation->getIdentifier();
+        const std::string unread = unreadAddressingOf(period, *set, *representation);
+        if (!unread.empty()) {
+            // Listed all the same, so that the application sees the track and learns why it cannot have it.
+            track->setType(getTrackType(*set));
+            track->setResolution({representation->getWidth(), representation->getHeight()});
+            track->setBitrate(representation->getBandwidth());
+            track->setLanguage(set->getLanguage());
+            track->setRefusal(refusalOfTrack(id, unread));
+            budget.spendTextBytes(track->getRefusal().size() + set->getLanguage().size());
+            YV_LOG_DEBUG(nullptr, "%s", track->getRefusal().c_str());
+        } else if (!segmentTemplate) {
+            track->setType(MediaTrackType::Subtitle);
+            track->setBitrate(representation->getBandwidth());
+            // The file is the Representation's own BaseURL; one above it names a folder at most.
+            const std::string& own = representation->getBaseUrl();
+            if (own.empty()) {
+                track->setRefusal(refusalOfTrack(id, "its Representation has no BaseURL of its own to name its file"));
+                budget.spendTextBytes(track->getRefusal().size());
+            } else {
+                track->setUrl(DashBaseUrl::resolve(baseUrl, own));
+                budget.spendTextBytes(track->getUrl().size());
+            }
+            YV_LOG_DEBUG(nullptr, "Track type: %d track url =%s", static_cast<int>(track->getType()),
+                         track->getUrl().c_str());
+        } else {
+            createTemplateTrack(*track, *set, representation, segmentTemplate, baseUrl, periodLength, budget);
+        }
         tracks.push_back(track);
     }
 }
 
-MediaTrackType DashMediaPlaylist::getTrackType(DashAdaptationSetElement::Ptr set) {
-    const std::string& contentType = set->getContentType();
+void DashMediaPlaylist::createTemplateTrack(DashMediaTrack& track, DashAdaptationSetElement& set,
+                                            DashRepresentationElement::Ptr representation,
+                                            DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
+                                            const std::optional<DashDuration>& periodLength, DashChunkBudget& budget) {
+    const MediaTrackType type = getTrackType(set);
+    track.setType(type);
+    track.setResolution({representation->getWidth(), representation->getHeight()});
+    track.setBitrate(representation->getBandwidth());
+    const std::string base = beneath(baseUrl, representation->getBaseUrl());
+    track.createChunks(representation, segmentTemplate, base, periodLength, budget);
+    // Every track of the set gets its own copy of the set's language.
+    budget.spendTextBytes(set.getLanguage().size());
+    track.setLanguage(set.getLanguage());
+    std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
+    budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
+                                                         representation->getIdentifier()));
+    DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
+    DashTemplateText::refuseUnfilled(initialization);
+    track.setUrl(initialization);
+    YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
+                 representation->getBandwidth(), representation->getWidth(), representation->getHeight(),
+                 initialization.c_str());
+}
+
+MediaTrackType DashMediaPlaylist::getTrackType(const DashAdaptationSetElement& set) {
+    const std::string& contentType = set.getContentType();
     if (contentType == "audio") return MediaTrackType::Audio;
     if (contentType == "video") return MediaTrackType::Video;
     if (contentType == "text") return MediaTrackType::Subtitle;

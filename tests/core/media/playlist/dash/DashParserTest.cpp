@@ -56,13 +56,15 @@ TEST(DashParser, RefusesTextThatIsNoManifest) {
     }
 }
 
-TEST(DashParser, ReadsARootOfAnyNameAndWarnsAboutItsChildrenOtherThanPeriods) {
+TEST(DashParser, ReadsARootOfAnyNameAndWarnsAboutItsChildrenOtherThanPeriodsAndBaseUrls) {
     yv::test::LogCapture log;
     auto mpd = DashParser().createMpd(
-        "<Manifest profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/></Manifest>");
+        "<Manifest profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/><Title/></Manifest>");
     EXPECT_EQ(mpd->getPeriods().size(), 1u);
+    EXPECT_EQ(mpd->getBaseUrl(), "x/");
     EXPECT_EQ(log.count("Unkown Element 'Period' parsed in <MPD>"), 1u);
-    EXPECT_EQ(log.count("Unkown Element 'BaseURL' parsed in <MPD>"), 1u);
+    EXPECT_EQ(log.count("Unkown Element 'Title' parsed in <MPD>"), 1u);
+    EXPECT_EQ(log.count("Unkown Element 'BaseURL' parsed in <MPD>"), 0u);
 }
 
 TEST(DashParser, StopsReadingAtTheFirstZeroByte) {
