@@ -56,8 +56,13 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
     const auto manifestUrl = downloader->getPlaylistUrl();
     if (!playlist || !manifestUrl) return nullptr;
     auto copy = std::make_shared<DashMediaPlaylist>(DashParser().createXml(playlist->getModel()));
-    const auto base = manifestUrl->str();
-    for (const auto& period : copy->getModel()->getPeriods()) localiseUrls(period, base);
+    auto base = manifestUrl->str();
+    const auto model = copy->getModel();
+    if (!model->getBaseUrl().empty()) {
+        base = UrlReference::resolve(base, model->getBaseUrl());
+        model->setBaseUrl(directoryTarget(base));
+    }
+    for (const auto& period : model->getPeriods()) localiseUrls(period, base);
     addSideloadTracks(copy);
     removeNotDownloadedTracks(copy);
     const auto text = DashParser().createXml(copy->getModel());
@@ -129,6 +134,7 @@ void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::stri
         period->getBaseUrl().empty() ? manifestUrl : UrlReference::resolve(manifestUrl, period->getBaseUrl());
     period->setBaseUrl(directoryTarget(base));
     for (const auto& set : period->getAdaptationSets()) {
+        if (isAbsolute(set->getBaseUrl())) set->setBaseUrl(UrlReference::requestTarget(set->getBaseUrl()));
         for (const auto& representation : set->getRepresentations()) {
             if (isAbsolute(representation->getBaseUrl())) {
                 representation->setBaseUrl(UrlReference::requestTarget(representation->getBaseUrl()));

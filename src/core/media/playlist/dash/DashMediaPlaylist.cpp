@@ -15,6 +15,7 @@
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
+#include "core/utils/StringUtils.h"
 
 namespace yv::core::media::playlist::dash {
 
@@ -55,8 +56,9 @@ void DashMediaPlaylist::removeTrack(MediaTrack::Ptr track) {
 // The offline copy of a download is served from the written model, so a manifest whose model the
 // writer refuses, or writes in a form that the reader refuses, would finish downloading and then
 // not play. The reader lets such values through (an empty id, a bandwidth or S duration of -1,
-// empty profiles, a template duration of -1, which is written as no duration); the playlist
-// refuses them here with the writer's and the reader's own checks.
+// empty profiles, a template duration of -1, which is written as no duration, and a negative
+// timescale, which is written back as a huge one or as none); the playlist refuses them here, mostly
+// with the writer's and the reader's own checks.
 void DashMediaPlaylist::refuseUnwritableModel() {
     DashMpdAdapter().validateInput(model);
     for (const auto& period : model->getPeriods()) {
@@ -65,6 +67,11 @@ void DashMediaPlaylist::refuseUnwritableModel() {
                 DashRepresentationAdapter().validateInput(representation);
             const auto segmentTemplate = set->getSegmentTemplate();
             if (!segmentTemplate) continue;
+            const int timescale = static_cast<int>(segmentTemplate->getTimescale());
+            if (timescale < 0) {
+                YV_THROW_LOGGED(nullptr,
+                                "A SegmentTemplate has the negative timescale " + utils::toString<int>(timescale));
+            }
             if (const auto timeline = segmentTemplate->getTimeline()) {
                 for (const auto& segment : timeline->getSegments()) DashSegmentAdapter().validateInput(segment);
             } else {

@@ -132,7 +132,6 @@ TEST(DashDurationExpansion, YieldsEverySegmentOfThePeriodFromStartNumber) {
         {manifest(numbered("duration='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='-4'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='4' timescale='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
-        {manifest(numbered("duration='4' timescale='-1'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='4'"), "duration='30 seconds'"), 1, "v1-1.m4s", "v1-1.m4s"},
     };
     for (const auto& c : cases) {
@@ -298,6 +297,13 @@ TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
         {"https://cdn.example/x/?token=1", "a.m4s", "https://cdn.example/x/a.m4s"},
         {"https://cdn.example/x/", "/a.m4s", "https://cdn.example/a.m4s"},
         {"https://cdn.example/x/", "//other.example/a.m4s", "https://other.example/a.m4s"},
+        // A last segment of "." or ".." is a folder: the reference goes beneath it, not beside it.
+        {"video/..", "a.m4s", "video/../a.m4s"},
+        {"video/.", "a.m4s", "video/./a.m4s"},
+        {"..", "a.m4s", "../a.m4s"},
+        {"https://cdn.example/x/y/..", "a.m4s", "https://cdn.example/x/y/../a.m4s"},
+        {"https://cdn.example/x/..?token=1", "a.m4s", "https://cdn.example/x/../a.m4s"},
+        {"video/..hd", "a.m4s", "video/a.m4s"},
     };
     for (const auto& c : cases) EXPECT_EQ(DashBaseUrl::resolve(c.base, c.reference), c.resolved) << c.base;
 }

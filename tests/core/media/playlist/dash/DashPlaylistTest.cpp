@@ -100,6 +100,13 @@ TEST(MediaPlaylistAdapter, RefusesAManifestWhoseModelCouldNotBeWrittenAgain) {
         {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
          "duration='-1'/></AdaptationSet></Period></MPD>",
          "Both SegmentTimeline and Duration are NOT present, either one is required"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
+         "duration='4' timescale='-1'/></AdaptationSet></Period></MPD>",
+         "A SegmentTemplate has the negative timescale -1"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Time$' "
+         "timescale='-2'><SegmentTimeline><S d='1'/></SegmentTimeline></SegmentTemplate></AdaptationSet></Period>"
+         "</MPD>",
+         "A SegmentTemplate has the negative timescale -2"},
     };
     for (auto c : cases) {
         EXPECT_EQ(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(c.text); }),
