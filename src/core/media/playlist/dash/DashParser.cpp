@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "core/YVException.h"
+#include "core/media/playlist/dash/DashTextEncoding.h"
 #include "core/media/playlist/dash/DashXmlShape.h"
 #include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
 #include "core/utils/StringUtils.h"
@@ -13,10 +14,10 @@ namespace {
 
 const std::string ParsingFailed = "Dash Manifest parsing failed : ";
 
-// The XML library stops at the first zero byte, except that a truncated UTF-8 sequence makes it
-// step up to three bytes further; the zero bytes after the text keep those steps inside the buffer.
+// The XML library stops at the first zero byte. The text it gets is UTF-8 in full, so no truncated
+// sequence makes it step past the end; the zero bytes after the text are what the scanner asks for.
 std::string terminatedForParsing(const std::string& text) {
-    std::string terminated = text.substr(0, text.find('\0'));
+    std::string terminated = DashTextEncoding::toUtf8(text);
     terminated.append(4, '\0');
     return terminated;
 }

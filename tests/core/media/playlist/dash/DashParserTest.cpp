@@ -127,6 +127,50 @@ TEST(DashParser, RefusesAnElementWithMoreThanTwoHundredFiftySixAttributes) {
               "Dash Manifest parsing failed : an element has more than 256 attributes");
 }
 
+// The language of the first AdaptationSet of a manifest whose every other byte is ASCII.
+std::string languageOf(const std::string& text) {
+    return DashParser().createMpd(text)->getPeriods().at(0)->getAdaptationSets().at(0)->getLanguage();
+}
+
+std::string withLanguage(const std::string& declaration, const std::string& language) {
+    return declaration + "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet lang='" + language +
+           "'/></Period></MPD>";
+}
+
+std::string utf16(const std::string& ascii, bool bigEndian) {
+    std::string text = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return text;
+}
+
+TEST(DashParser, ReadsEveryEncodingIntoUtf8AndItsCopyReadsBackTheSame) {
+    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>";
+    const struct {
+        std::string text;
+        const char* language;
+    } cases[] = {
+        {withLanguage(latin1, "caf\xe9 &#233;&#8482;"), "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
+        {withLanguage("\xef\xbb\xbf<?xml version='1.0' encoding='UTF-8'?>", "caf\xc3\xa9 &#233;&#8482;"),
+         "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
+        {withLanguage("", "caf\xc3\xa9 &#233;&#8482;"), "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
+        {withLanguage("<?xml version='1.0' encoding=\"windows-1252\"?>", "\x99\xe9"), "\xe2\x84\xa2\xc3\xa9"},
+        // A byte that is no part of a UTF-8 character is taken as Latin-1, so the copy stays UTF-8.
+        {withLanguage("<?xml version='1.0' encoding='utf-8'?>", "caf\xe9"), "caf\xc3\xa9"},
+        {withLanguage("<?xml version='1.0' encoding='ISO-8859-2'?>", "plain &#233;"), "plain \xc3\xa9"},
+        {utf16(withLanguage("<?xml version='1.0' encoding='UTF-16'?>", "&#8482;"), false), "\xe2\x84\xa2"},
+        {utf16(withLanguage("", "&#8482;"), true), "\xe2\x84\xa2"},
+        {utf16(withLanguage("<?xml version='1.0'?>", "x"), false).substr(2), "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(languageOf(c.text), c.language) << c.text;
+        const std::string written = rewrite(c.text);
+        EXPECT_EQ(languageOf(written), c.language) << written;
+        EXPECT_EQ(rewrite(written), written);
+    }
+    EXPECT_EQ(refusal(withLanguage("<?xml version='1.0' encoding='ISO-8859-2'?>", "\xb5")),
+              "Dash Manifest parsing failed : the text's encoding 'iso-8859-2' is not read");
+}
+
 // The depth of the tree that the XML library builds and the most attributes of one of its
 // elements, walked without recursion.
 DashXmlShape::Shape treeShape(const TiXmlNode& root) {
