@@ -368,10 +368,11 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
                           timeline("", "", ids + "$Time$") + "<Representation id='" + std::string(15000, 'i') +
                           "' bandwidth='1'/></AdaptationSet></Period></MPD>";
     for (auto* text : {&copies, &longIds}) {
-        EXPECT_NE(thrownMessage<YVException>([&] {
-                      MediaPlaylistAdapter().adapt(*text);
-                  }).find("more than 268435456 bytes of track and chunk text"),
-                  std::string::npos);
+        EXPECT_NE(
+            thrownMessage<YVException>([&] {
+                MediaPlaylistAdapter().adapt(*text);
+            }).find("more than " + std::to_string(DashChunkBudget::MaxTextBytes) + " bytes of track and chunk text"),
+            std::string::npos);
     }
 
     // Entries that yield nothing still cost a walk for every Representation.

@@ -171,6 +171,53 @@ TEST(DashParser, ReadsEveryEncodingIntoUtf8AndItsCopyReadsBackTheSame) {
               "Dash Manifest parsing failed : the text's encoding 'iso-8859-2' is not read");
 }
 
+std::string repeated(const std::string& piece, long count) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+std::string mpdHolding(const std::string& body) {
+    return "<MPD profiles='p' minBufferTime='PT2S'>" + body + "</MPD>";
+}
+
+TEST(DashParser, RefusesAManifestThatHoldsMoreThanItsLimitsBeforeBuildingIt) {
+    const std::string onePeriod =
+        "<Period><AdaptationSet><SegmentTemplate media='$RepresentationID$$Number$' duration='1'/>"
+        "<Representation id='v' bandwidth='1'/></AdaptationSet></Period>";
+    const std::string set = "<AdaptationSet><Representation id='v' bandwidth='1'/></AdaptationSet>";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        // Read as it was, this one took over 600 MB before its playlist existed.
+        {mpdHolding(repeated(onePeriod, 200000)), "the manifest holds more than 10000 Periods"},
+        {mpdHolding(repeated("<Period/>", DashParser::MaxPeriods + 1)), "the manifest holds more than 10000 Periods"},
+        {mpdHolding("<Period>" + repeated("<AdaptationSet/>", DashParser::MaxAdaptationSets + 1) + "</Period>"),
+         "the manifest holds more than 40000 AdaptationSets"},
+        {mpdHolding("<Period><AdaptationSet>" +
+                    repeated("<Representation id='v' bandwidth='1'/>", DashParser::MaxRepresentations + 1) +
+                    "</AdaptationSet></Period>"),
+         "the manifest holds more than 40000 Representations"},
+        {mpdHolding(repeated("<x/>", DashParser::MaxNodes)), "the manifest holds more than 300000 nodes"},
+        {mpdHolding(repeated("<!---->", DashParser::MaxNodes)), "the manifest holds more than 300000 nodes"},
+        {mpdHolding(repeated("<x a='' b='' c=''/>", DashParser::MaxAttributesInAll / 3)),
+         "the manifest holds more than 600000 attributes"},
+        {mpdHolding("<!--" + std::string(DashParser::MaxTextBytes, ' ') + "-->"),
+         "the text is longer than 33554432 bytes"},
+        // Latin-1 grows when it is brought into UTF-8.
+        {"<?xml version='1.0' encoding='latin1'?>" + mpdHolding(std::string(DashParser::MaxTextBytes / 2 + 1, '\xe9')),
+         "the text is longer than 33554432 bytes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.text), "Dash Manifest parsing failed : " + c.message) << c.text.substr(0, 200);
+    }
+    // At the limits a manifest is read.
+    auto mpd = DashParser().createMpd(mpdHolding(repeated("<Period>" + set + set + set + set + "</Period>", 10000)));
+    EXPECT_EQ(mpd->getPeriods().size(), 10000u);
+}
+
 // The depth of the tree that the XML library builds and the most attributes of one of its
 // elements, walked without recursion.
 DashXmlShape::Shape treeShape(const TiXmlNode& root) {
@@ -246,7 +293,10 @@ TEST(DashXmlShape, NeverMeasuresLessThanTheXmlLibraryBuilds) {
         text.append(4, '\0');
         TiXmlDocument document;
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-        const auto measured = DashXmlShape::measure(text.c_str(), 1000, 1000);
+        DashXmlShape::Shape limits;
+        limits.depth = limits.attributes = 1000;
+        limits.nodes = limits.attributesInAll = limits.periods = limits.adaptationSets = limits.representations = 1000;
+        const auto measured = DashXmlShape::measure(text.c_str(), limits);
         const auto built = treeShape(document);
         ASSERT_GE(measured.depth, built.depth) << text.c_str();
         ASSERT_GE(measured.attributes, built.attributes) << text.c_str();
