@@ -184,6 +184,9 @@ void DashMediaPlaylist::createTemplateTrack(DashMediaTrack& track, DashAdaptatio
     // Every track of the set gets its own copy of the set's language.
     budget.spendTextBytes(set.getLanguage().size());
     track.setLanguage(set.getLanguage());
+    // Without an initialization segment (a set of thumbnails, say) the track has no file of its own,
+    // which leaves it unchosen rather than the whole manifest refused.
+    if (segmentTemplate->getInitializationTemplate().empty()) return;
     std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
     budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
                                                          representation->getIdentifier()));

@@ -271,12 +271,18 @@ TEST(DashPlaceholders, AMissingPlaceholderStillRefusesTheManifestWithOutOfRange)
         numbered("duration='2'", "$RepresentationID$/$Time$.m4s"),
         numbered("duration='2'", "segment-$Number$.m4s"),
         timeline("<S d='1'/>", "", "$RepresentationID$-$Number$"),
-        "<SegmentTemplate media='$RepresentationID$-$Number$' duration='2'/>",
+        "<SegmentTemplate initialization='init.mp4' media='$RepresentationID$-$Number$' duration='2'/>",
     };
     for (const auto& segmentTemplate : cases) {
         std::string text = manifest(segmentTemplate);
         EXPECT_THROW(MediaPlaylistAdapter().adapt(text), std::out_of_range) << segmentTemplate;
     }
+}
+
+TEST(DashPlaceholders, ATemplateWithoutInitializationGivesATrackWithoutAFileOfItsOwn) {
+    DashMediaPlaylist playlist(manifest("<SegmentTemplate media='$RepresentationID$-$Number$' duration='2'/>"));
+    EXPECT_EQ(playlist.getTracks().at(0)->getUrl(), "");
+    EXPECT_EQ(playlist.getTracks().at(0)->getChunks().at(0)->getUrl(), "v1-1");
 }
 
 TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
