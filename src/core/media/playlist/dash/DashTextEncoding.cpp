@@ -167,12 +167,17 @@ std::string DashTextEncoding::toUtf8(const std::string& text) {
         if (encoding == Encoding::Other) {
             YV_THROW_LOGGED(nullptr, "Dash Manifest parsing failed : the text's encoding '" + name + "' is not read");
         }
-        const size_t length = encoding == Encoding::Utf8 ? utf8CharacterAt(text, at) : 0;
+        if (encoding != Encoding::Utf8) {
+            appendUtf8(out, singleByteCharacter(byte, encoding));
+            ++at;
+            continue;
+        }
+        const size_t length = utf8CharacterAt(text, at);
         if (length > 0 && at + length <= end) {
             out.append(text, at, length);
             at += length;
         } else {
-            appendUtf8(out, singleByteCharacter(byte, encoding));
+            appendUtf8(out, ReplacementCharacter);
             ++at;
         }
     }

@@ -5,8 +5,8 @@
 /// UTF-8 reads back as it was.
 ///
 /// Read are UTF-16 (told by its byte order mark or by how "<?" is spelled), UTF-8 with or without a
-/// byte order mark (where a byte is not part of a UTF-8 character, it is taken as the Latin-1
-/// character of that value), and the ISO-8859-1, US-ASCII and windows-1252 that an XML declaration
+/// byte order mark (a byte that is no part of a UTF-8 character becomes U+FFFD, as the binding repairs
+/// such texts for Java too), and the ISO-8859-1, US-ASCII and windows-1252 that an XML declaration
 /// names. A text that declares another encoding is read only as long as it is plain ASCII.
 /// Stateless; safe on any thread.
 

@@ -154,8 +154,8 @@ TEST(DashParser, ReadsEveryEncodingIntoUtf8AndItsCopyReadsBackTheSame) {
          "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
         {withLanguage("", "caf\xc3\xa9 &#233;&#8482;"), "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
         {withLanguage("<?xml version='1.0' encoding=\"windows-1252\"?>", "\x99\xe9"), "\xe2\x84\xa2\xc3\xa9"},
-        // A byte that is no part of a UTF-8 character is taken as Latin-1, so the copy stays UTF-8.
-        {withLanguage("<?xml version='1.0' encoding='utf-8'?>", "caf\xe9"), "caf\xc3\xa9"},
+        // A byte that is no part of a UTF-8 character is replaced, so the copy stays UTF-8.
+        {withLanguage("<?xml version='1.0' encoding='utf-8'?>", "caf\xe9"), "caf\xef\xbf\xbd"},
         {withLanguage("<?xml version='1.0' encoding='ISO-8859-2'?>", "plain &#233;"), "plain \xc3\xa9"},
         {utf16(withLanguage("<?xml version='1.0' encoding='UTF-16'?>", "&#8482;"), false), "\xe2\x84\xa2"},
         {utf16(withLanguage("", "&#8482;"), true), "\xe2\x84\xa2"},
