@@ -69,7 +69,6 @@ struct Shape {
     std::string refusedId = "";
     MediaTrackType refusedType = MediaTrackType::None;
     std::string refusal = "";
-    bool alsoInGStreamer = false;
 };
 
 std::vector<Shape> shapes() {
@@ -83,7 +82,7 @@ std::vector<Shape> shapes() {
         templateInside + "</Representation>\n    </AdaptationSet>\n");
     return {
         {"BaseURLs on the sets", presentation(sets(baseUrl("video/"), baseUrl("audio/"))), "/show/video/",
-         "/show/audio/", "", MediaTrackType::None, "", true},
+         "/show/audio/"},
         {"a rooted BaseURL on the MPD, relative ones beneath it",
          presentation(baseUrl("show-1/") + sets(baseUrl("video/"), baseUrl("audio/")), baseUrl("/library/")),
          "/library/show-1/video/", "/library/show-1/audio/"},
@@ -103,7 +102,7 @@ std::vector<Shape> shapes() {
                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:mpeg:dash:"
                       "schema:mpd:2011 sch\xe9mas/DASH-MPD-&#233;dition&#8482;.xsd\" "),
-         "/show/video/", "/show/audio/", "", MediaTrackType::None, "", true},
+         "/show/video/", "/show/audio/"},
         {"a UTF-8 manifest with a byte order mark",
          "\xef\xbb\xbf" + presentation("<!-- \xc3\xa9 &#233; -->\n" + sets(baseUrl("video/"), baseUrl("audio/"))),
          "/show/video/", "/show/audio/"},
@@ -326,7 +325,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         const auto offline = frameChecksums(server->getLocalUrl());
         EXPECT_TRUE(offline == source) << "frames differ: " << offline.size() << " bytes of checksums against "
                                        << source.size();
-        if (gstreamer && shape.alsoInGStreamer) {
+        if (gstreamer) {
             EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
         }
         server->stop();
