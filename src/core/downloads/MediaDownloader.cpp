@@ -9,6 +9,7 @@
 #include "core/downloads/UrlReference.h"
 #include "core/media/playlist/MediaPlaylistAdapter.h"
 #include "core/media/playlist/SideloadTrack.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
 
 namespace yv::core::downloads {
 
@@ -216,6 +217,9 @@ void MediaDownloader::createPlaylist() {
 
 std::string MediaDownloader::refusalOf(const MediaTrack::Ptr& track) const {
     if (isReservedKey(track->getId())) return "Track id is reserved: " + track->getId();
+    if (const auto dash = std::dynamic_pointer_cast<media::playlist::dash::DashMediaTrack>(track)) {
+        if (!dash->getRefusal().empty()) return dash->getRefusal();
+    }
     const auto type = track->getType();
     if (type == MediaTrackType::None) return "Track missing required attribute, 'type' ";
     if (track->getUrl().empty()) return "Track missing required attribute, 'url' ";
