@@ -1,5 +1,4 @@
 import com.yorvane.cpp.exposed.core.Vantrel;
-import com.yorvane.cpp.exposed.error.cpp.CPPNativeError;
 import com.yorvane.cpp.internal.download.MediaDownloader;
 import java.util.ArrayList;
 import java.util.HashMap;
@@ -18,32 +17,6 @@ import java.util.List;
 public final class ResumeAfterKill {
     private static final long DEADLINE_MILLIS = 60_000;
 
-    private static final class Outcome implements MediaDownloader.Listener {
-        volatile boolean playlistArrived;
-        volatile CPPNativeError failure;
-
-        @Override
-        public void onPlaylistRetrieved() {
-            playlistArrived = true;
-        }
-
-        @Override
-        public void onPlaylistRetrievalFailed(CPPNativeError error) {
-            failure = error;
-        }
-
-        @Override
-        public void onDownloadProgress(int downloaded, int total) {}
-
-        @Override
-        public void onDownloadFinished() {}
-
-        @Override
-        public void onDownloadFailed(CPPNativeError error) {
-            failure = error;
-        }
-    }
-
     private interface Condition {
         boolean holds();
     }
@@ -58,22 +31,18 @@ public final class ResumeAfterKill {
             }
             return;
         }
-        Outcome outcome = new Outcome();
         MediaDownloader downloader = new MediaDownloader(args[2]);
-        downloader.setListener(outcome);
         downloader.downloadPlaylist(args[1]);
-        pumpUntil(() -> outcome.playlistArrived || outcome.failure != null);
-        if (outcome.failure != null) throw new IllegalStateException(outcome.failure.getDescription());
+        pumpUntil(() -> !downloader.getTracks().isEmpty());
         downloader.downloadTrack(downloader.getTracks().get(0).get("id"));
-        pumpUntil(() -> downloader.isDownloadComplete() || outcome.failure != null);
-        if (outcome.failure != null) throw new IllegalStateException(outcome.failure.getDescription());
+        pumpUntil(downloader::isDownloadComplete);
         Runtime.getRuntime().halt(0);
     }
 
     private static void pumpUntil(Condition condition) throws InterruptedException {
         long deadline = System.currentTimeMillis() + DEADLINE_MILLIS;
         while (!condition.holds()) {
-            if (System.currentTimeMillis() > deadline) throw new IllegalStateException("no progress in time");
+            if (System.currentTimeMillis() > deadline) throw new IllegalStateException("not done within a minute");
             Vantrel.processMessages();
             Thread.sleep(1);
         }
