@@ -2,7 +2,13 @@ import com.yorvane.cpp.exposed.core.Vantrel;
 import com.yorvane.cpp.exposed.error.cpp.CPPNativeError;
 import com.yorvane.cpp.internal.download.MediaDownloader;
 import com.yorvane.cpp.internal.proxy.LocalContentServer;
+import java.net.URI;
+import java.net.URISyntaxException;
+import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Set;
 import java.util.concurrent.CountDownLatch;
 
 /**
@@ -10,11 +16,13 @@ import java.util.concurrent.CountDownLatch;
  *
  * <pre>OfflineDownload [--download-only] MANIFEST_URL DATABASE [SUBTITLE_URL]</pre>
  *
- * A file that holds part of a download is resumed; one that holds all of it is served at once. The
- * downloader is created, driven and pumped on this one thread, as the library requires.
+ * A file that holds part of a download is resumed, with the tracks that were not chosen yet; one
+ * that holds all of it is served at once. A file that holds the download of another manifest is
+ * refused. The downloader is created, driven and pumped on this one thread, as the library requires.
  */
 public final class OfflineDownload {
     private static final int BAR_WIDTH = 40;
+    private static final String SUBTITLES_ID = "subtitles";
 
     /** What the listener has heard; read and written only on this thread, inside the pump. */
     private static final class Outcome implements MediaDownloader.Listener {
@@ -77,30 +85,61 @@ public final class OfflineDownload {
         try (MediaDownloader downloader = new MediaDownloader(database)) {
             downloader.setListener(outcome);
             if (downloader.hasCachedData()) {
-                if (downloader.isDownloadComplete()) {
-                    System.out.println("The download of " + downloader.getRemoteUrl() + " is complete.");
+                String stored = downloader.getRemoteUrl();
+                if (!sameUrl(stored, manifestUrl)) {
+                    throw new RuntimeException(database + " holds the download of " + stored + ", not of " + manifestUrl
+                            + ": give that URL to resume or serve it, or another file for this one");
+                }
+                // Each choice of a track is stored by itself, so a process killed while choosing
+                // leaves some chosen and others not: those are chosen now.
+                Set<String> chosen = new HashSet<>();
+                for (HashMap<String, String> track : downloader.getCachedTracks()) chosen.add(track.get("id"));
+                List<HashMap<String, String>> missing = new ArrayList<>();
+                for (HashMap<String, String> track : downloader.getTracks()) {
+                    if (!chosen.contains(track.get("id"))) missing.add(track);
+                }
+                String missingSubtitles = chosen.contains(SUBTITLES_ID) ? null : subtitles;
+                if (missing.isEmpty() && missingSubtitles == null && downloader.isDownloadComplete()) {
+                    System.out.println("The download of " + stored + " is complete.");
                     return;
                 }
-                System.out.println("Resuming the download of " + downloader.getRemoteUrl());
+                System.out.println("Resuming the download of " + stored);
                 downloader.start();
+                choose(downloader, missing, missingSubtitles);
             } else {
                 downloader.downloadPlaylist(manifestUrl);
                 pumpUntil(() -> outcome.playlistArrived || outcome.failure != null);
                 if (outcome.failure != null) throw failed("the manifest could not be fetched or read", outcome.failure);
-                for (HashMap<String, String> track : downloader.getTracks()) {
-                    System.out.println("  track " + track.get("id") + ": " + track.get("type") + ", "
-                            + track.get("bitrate") + " bit/s " + track.get("language"));
-                    downloader.downloadTrack(track.get("id"));
-                }
-                if (subtitles != null) {
-                    downloader.downloadSideloadTrack(
-                            MediaDownloader.TYPE_SUBTITLES, "subtitles", subtitles, "Subtitles", "en");
-                }
+                choose(downloader, downloader.getTracks(), subtitles);
             }
-            pumpUntil(() -> outcome.finished || outcome.failure != null);
+            // Every item may have been stored already, in which case no callback is to come.
+            if (!downloader.isDownloadComplete()) pumpUntil(() -> outcome.finished || outcome.failure != null);
             System.out.println();
             if (outcome.failure != null) throw failed("the download failed", outcome.failure);
             System.out.println("Downloaded into " + database);
+        }
+    }
+
+    /** Chooses these tracks of the manifest, and the subtitle file unless it is null. */
+    private static void choose(MediaDownloader downloader, List<HashMap<String, String>> tracks, String subtitles) {
+        for (HashMap<String, String> track : tracks) {
+            System.out.println("  track " + track.get("id") + ": " + track.get("type") + ", "
+                    + track.get("bitrate") + " bit/s " + track.get("language"));
+            downloader.downloadTrack(track.get("id"));
+        }
+        if (subtitles != null) {
+            System.out.println("  track " + SUBTITLES_ID + ": " + subtitles);
+            downloader.downloadSideloadTrack(MediaDownloader.TYPE_SUBTITLES, SUBTITLES_ID, subtitles, "Subtitles", "en");
+        }
+    }
+
+    /** The same URL, also where one text writes the scheme or host in capitals or escapes differently. */
+    private static boolean sameUrl(String stored, String given) {
+        if (stored.equals(given)) return true;
+        try {
+            return new URI(stored).normalize().equals(new URI(given).normalize());
+        } catch (URISyntaxException e) {
+            return false;
         }
     }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/hls/HLSMediaPlaylist.h"
 #include "core/media/playlist/hls/HLSMediaTrack.h"
@@ -12,6 +13,7 @@ using namespace yv::core::media::playlist::hls;
 // Reads the bytes as a media and as a master playlist, writes both back, adds the media track to
 // the master, and reads what the master then writes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    *_YVVantrelMacroLoggerLevel = 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto media = std::make_shared<HLSMediaTrack>("t");
     try {

@@ -1,10 +1,10 @@
 #pragma once
 
-/// The part of Android's log interface that the library uses, for desktop builds.
+/// The part of Android's log interface that the library uses, written from what it calls.
 ///
-/// Lines go to standard error from the warning priority up; HostLog.h turns the threshold
-/// up or down and lets tests capture lines. Safe from any thread, also while static objects
-/// are being constructed or destroyed.
+/// On a desktop, platform/host/AndroidLog.cpp implements it: lines go to standard error from the
+/// warning priority up, and platform/host/HostLog.h turns the threshold up or down and lets tests
+/// capture lines. scripts/link-device links against platform/ndk/liblog.c instead.
 
 #ifdef __cplusplus
 extern "C" {
