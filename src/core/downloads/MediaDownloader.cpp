@@ -67,6 +67,7 @@ MediaDownloader::Ptr MediaDownloader::create(const std::string& path) {
 }
 
 void MediaDownloader::downloadPlaylist(Url::Ptr url) {
+    if (!url) YV_THROW_LOGGED(nullptr, "No playlist URL given");
     if (playlist) YV_THROW_LOGGED(nullptr, "Playlist was already downloaded");
     dropPlaylistFetcher();
     YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->str().c_str());
@@ -172,7 +173,7 @@ int MediaDownloader::getTotalChunksCount() {
     for (const auto& track : getScheduledTracks()) {
         if (!track->getUrl().empty()) keys.insert(countingKey(track->getUrl()));
         for (const auto& chunk : track->getChunks()) {
-            if (!chunk->getUrl().empty()) keys.insert(countingKey(chunk->getUrl()));
+            if (chunk && !chunk->getUrl().empty()) keys.insert(countingKey(chunk->getUrl()));
         }
     }
     totalCount = static_cast<int>(keys.size());
@@ -192,6 +193,7 @@ std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(const std::string&
 }
 
 std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(MediaChunk::Ptr chunk) {
+    if (!chunk) YV_THROW_LOGGED(nullptr, "No chunk given");
     if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not found!");
     return repository->readItem(composeFullOriginalUrlIfNeeded(chunk->getUrl())->str());
 }
@@ -210,6 +212,7 @@ void MediaDownloader::createPlaylist() {
 }
 
 std::string MediaDownloader::refusalOf(const MediaTrack::Ptr& track) const {
+    if (!track) return "No track given";
     if (isReservedKey(track->getId())) return "Track id is reserved: " + track->getId();
     const auto type = track->getType();
     if (type == MediaTrackType::None) return "Track missing required attribute, 'type' ";
@@ -237,7 +240,7 @@ void MediaDownloader::handleSideloadTrack(const MediaTrack::Ptr& track) {
 void MediaDownloader::scheduleTrack(const MediaTrack::Ptr& track) {
     if (!track->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(track->getUrl()));
     for (const auto& chunk : track->getChunks()) {
-        if (!chunk->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(chunk->getUrl()));
+        if (chunk && !chunk->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(chunk->getUrl()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YVException.h"
 #include "core/dataaccess/Criteria.h"
 #include "core/dataaccess/DataSource.h"
 #include "core/dataaccess/FindRowsByGroupIdQuery.h"
@@ -228,6 +229,8 @@ TEST(CriteriaTree, SharesItsSiblingsAndKeepsItsValues) {
     EXPECT_EQ(root->getValue1(), "a");
     EXPECT_EQ(root->getValue2(), "1");
     EXPECT_EQ(root->getValueOperator(), Criteria::ValueOperator::Equals);
+    EXPECT_THROW(root->combine(nullptr, Op::Or), yv::core::YVException);
+    EXPECT_EQ(root->getSiblings().size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "core/YVException.h"
 
 namespace yv::core::media::playlist {
 
@@ -23,5 +26,12 @@ public:
 protected:
     ~MediaChunk() = default;
 };
+
+/// Throws YVException when the list holds a null chunk, which no reader of a track could use.
+inline void refuseNullChunks(const std::vector<MediaChunk::Ptr>& chunks) {
+    for (const auto& chunk : chunks) {
+        if (!chunk) YV_THROW_LOGGED(nullptr, "A chunk list holds a null chunk");
+    }
+}
 
 }  // namespace yv::core::media::playlist

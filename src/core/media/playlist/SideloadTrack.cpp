@@ -47,6 +47,7 @@ void SideloadTrack::setType(MediaTrackType value) {
 }
 
 void SideloadTrack::setChunks(std::vector<MediaChunk::Ptr>& value) {
+    refuseNullChunks(value);
     chunks = value;
 }
 

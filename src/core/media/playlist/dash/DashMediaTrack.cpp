@@ -77,6 +77,7 @@ void DashMediaTrack::setType(MediaTrackType value) {
 }
 
 void DashMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& value) {
+    refuseNullChunks(value);
     chunks = value;
 }
 

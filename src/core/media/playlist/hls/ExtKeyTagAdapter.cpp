@@ -44,7 +44,7 @@ std::vector<std::string> ExtKeyTagAdapter::composeLines(Tag::Ptr tag) {
 }
 
 void ExtKeyTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {
-    addOrUpdate(*tag, key, std::move(value), isLiteral);
+    addOrUpdate(tag, key, std::move(value), isLiteral);
 }
 
 }  // namespace yv::core::media::playlist::hls

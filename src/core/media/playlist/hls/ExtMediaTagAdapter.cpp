@@ -98,7 +98,7 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
 }
 
 void ExtMediaTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {
-    addOrUpdate(*tag, key, std::move(value), isLiteral);
+    addOrUpdate(tag, key, std::move(value), isLiteral);
 }
 
 }  // namespace yv::core::media::playlist::hls

@@ -68,7 +68,7 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
 }
 
 void ExtStreamInfTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value) {
-    addOrUpdate(*tag, key, std::move(value), false);
+    addOrUpdate(tag, key, std::move(value), false);
 }
 
 }  // namespace yv::core::media::playlist::hls

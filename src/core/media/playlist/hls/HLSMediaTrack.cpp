@@ -176,6 +176,7 @@ void HLSMediaTrack::setResolution(std::pair<int, int> widthAndHeight) {
 }
 
 void HLSMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& trackChunks) {
+    refuseNullChunks(trackChunks);
     chunks = trackChunks;
 }
 

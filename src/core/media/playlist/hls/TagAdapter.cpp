@@ -1,6 +1,7 @@
 #include "core/media/playlist/hls/TagAdapter.h"
 
 #include "core/Log.h"
+#include "core/YVException.h"
 #include "core/utils/StringUtils.h"
 
 namespace yv::core::media::playlist::hls {
@@ -83,6 +84,7 @@ Tag::Ptr TagAdapter::tryAdapt(std::vector<std::string>& lines) {
 }
 
 void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
+    if (!tag) YV_THROW_LOGGED(nullptr, "No tag to read attributes into");
     if (text.empty()) return;
     if (text.back() == ',') text.pop_back();
 
@@ -128,14 +130,13 @@ void TagAdapter::readLoneAttribute(Tag::Ptr tag) {
     if (auto attribute = makeAttribute(value)) tag->getAttributes().push_back(attribute);
 }
 
-void TagAdapter::addOrUpdate(Tag& tag, const std::string& key, std::string value, bool isLiteral) {
-    for (auto& attribute : tag.getAttributes()) {
-        if (attribute->getKey() == key) {
-            attribute->setValue(value);
-            return;
-        }
+void TagAdapter::addOrUpdate(Tag::Ptr tag, const std::string& key, std::string value, bool isLiteral) {
+    if (!tag) YV_THROW_LOGGED(nullptr, "No tag to set the attribute " + key + " of");
+    if (auto attribute = tag->findAttributeByName(key)) {
+        attribute->setValue(value);
+        return;
     }
-    tag.getAttributes().push_back(std::make_shared<Tag::Attribute>(key, std::move(value), isLiteral));
+    tag->getAttributes().push_back(std::make_shared<Tag::Attribute>(key, std::move(value), isLiteral));
 }
 
 std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
@@ -147,6 +148,7 @@ std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
     line += singleValue;
     bool first = true;
     for (auto& attribute : attributes) {
+        if (!attribute) YV_THROW_LOGGED(nullptr, "The tag " + tag->getTagName() + " holds a null attribute");
         const std::string key = attribute->getKey();
         const std::string value = attribute->getValue();
         YV_LOG_DEBUG(nullptr, "Composing attribute: %s=%s", key.c_str(), value.c_str());

@@ -22,7 +22,8 @@ public:
 
     /// Takes the head line when it is a tag line; an empty list gives null.
     Tag::Ptr tryAdapt(std::vector<std::string>& lines) override;
-    /// Exactly one line for any tag; none for a null tag.
+    /// Exactly one line for any tag; none for a null tag. Throws YVException for a tag that holds a null
+    /// attribute.
     std::vector<std::string> composeLines(Tag::Ptr tag) override;
     /// The tag that tryAdapt fills; each typed adapter returns one of its own class.
     virtual Tag::Ptr createTag();
@@ -30,7 +31,8 @@ public:
     /// The name of a tag line (from its second character up to its first ":"), or "" for a line that is no tag.
     std::string extractTagNameIfExist(const std::string& line);
     std::string removeSpaces(const std::string& text);
-    /// Fills the single value, or the attributes when the text holds more than one piece.
+    /// Fills the single value, or the attributes when the text holds more than one piece. Throws
+    /// YVException for a null tag.
     void extractAttriubutes(Tag::Ptr tag, std::string text);
     void removeQuotesIfExists(std::string& text);
 
@@ -44,8 +46,8 @@ protected:
     /// its attribute (or nothing, when the piece has no value).
     void readLoneAttribute(Tag::Ptr tag);
     /// Replaces the value of the first attribute with that key, which keeps its place and its
-    /// quoting, or appends a new attribute quoted as isLiteral says.
-    void addOrUpdate(Tag& tag, const std::string& key, std::string value, bool isLiteral);
+    /// quoting, or appends a new attribute quoted as isLiteral says. Throws YVException for a null tag.
+    void addOrUpdate(Tag::Ptr tag, const std::string& key, std::string value, bool isLiteral);
 };
 
 }  // namespace yv::core::media::playlist::hls
