@@ -176,7 +176,9 @@ const std::string* DashIOProvider::keyOfTarget(const std::string& target) {
     if (!keysIndexed) {
         for (const auto& track : downloader->getScheduledTracks()) {
             std::vector<std::string> texts{track->getUrl()};
-            for (const auto& chunk : track->getChunks()) texts.push_back(chunk->getUrl());
+            for (const auto& chunk : track->getChunks()) {
+                if (chunk) texts.push_back(chunk->getUrl());
+            }
             for (const auto& text : texts) {
                 try {
                     const auto key = downloader->composeFullOriginalUrlIfNeeded(text)->str();

@@ -4,13 +4,11 @@
 ///
 /// A pure interface without a virtual destructor: every chunk is created straight into a shared
 /// pointer of its concrete type, which destroys it through that type. Chunks are shared between the
-/// lists that hold them. Not synchronised: one thread at a time.
+/// lists that hold them; a null entry of a track's list names no piece, and its readers leave it out.
+/// Not synchronised: one thread at a time.
 
 #include <memory>
 #include <string>
-#include <vector>
-
-#include "core/YVException.h"
 
 namespace yv::core::media::playlist {
 
@@ -26,12 +24,5 @@ public:
 protected:
     ~MediaChunk() = default;
 };
-
-/// Throws YVException when the list holds a null chunk, which no reader of a track could use.
-inline void refuseNullChunks(const std::vector<MediaChunk::Ptr>& chunks) {
-    for (const auto& chunk : chunks) {
-        if (!chunk) YV_THROW_LOGGED(nullptr, "A chunk list holds a null chunk");
-    }
-}
 
 }  // namespace yv::core::media::playlist

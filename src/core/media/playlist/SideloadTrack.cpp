@@ -47,7 +47,6 @@ void SideloadTrack::setType(MediaTrackType value) {
 }
 
 void SideloadTrack::setChunks(std::vector<MediaChunk::Ptr>& value) {
-    refuseNullChunks(value);
     chunks = value;
 }
 

@@ -29,7 +29,6 @@ public:
 
     void setUrl(const std::string& url);
     void setType(MediaTrackType type);
-    /// Throws YVException for a list that holds a null chunk.
     void setChunks(std::vector<MediaChunk::Ptr>& chunks);
     void setLanguage(const std::string& language);
     void setName(const std::string& name);

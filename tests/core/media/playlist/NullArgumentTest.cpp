@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "core/YVException.h"
-#include "core/media/playlist/SideloadTrack.h"
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
-#include "core/media/playlist/dash/DashMediaTrack.h"
 #include "core/media/playlist/hls/ExtKeyTagAdapter.h"
 #include "core/media/playlist/hls/ExtMediaTagAdapter.h"
 #include "core/media/playlist/hls/ExtStreamInfTag.h"
@@ -38,15 +36,11 @@ Tag::Ptr tagWithANullAttribute() {
 
 TEST(NullArguments, AreRefusedWhereTheyHaveNoMeaning) {
     yv::test::LogCapture log;
-    std::vector<MediaChunk::Ptr> withANullChunk{nullptr};
     const struct {
         const char* call;
         std::function<void()> run;
     } cases[] = {
         {"DashMediaPlaylist::addTrack", [] { dash::DashMediaPlaylist(EmptyManifest).addTrack(nullptr); }},
-        {"DashMediaTrack::setChunks", [&] { dash::DashMediaTrack("t").setChunks(withANullChunk); }},
-        {"SideloadTrack::setChunks", [&] { SideloadTrack("t").setChunks(withANullChunk); }},
-        {"HLSMediaTrack::setChunks", [&] { HLSMediaTrack("t").setChunks(withANullChunk); }},
         {"HLSMediaPlaylist::addTrack", [] { HLSMediaPlaylist("#EXTM3U\n").addTrack(nullptr); }},
         {"TagAdapter::extractAttriubutes", [] { TagAdapter().extractAttriubutes(nullptr, "A=1,B=2"); }},
         {"ExtKeyTagAdapter::AddOrUpdateAttribute",

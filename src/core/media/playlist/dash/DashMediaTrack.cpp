@@ -77,7 +77,6 @@ void DashMediaTrack::setType(MediaTrackType value) {
 }
 
 void DashMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& value) {
-    refuseNullChunks(value);
     chunks = value;
 }
 

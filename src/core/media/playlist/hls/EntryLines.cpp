@@ -10,7 +10,7 @@ bool EntryLines::isEntryTagLine(const std::string& line) {
 
 bool EntryLines::isUriLine(const std::string& line) {
     if (TagAdapter::isTagLine(line)) return false;
-    const auto first = line.find_first_not_of(" \t");
+    const auto first = line.find_first_not_of(" \t\r");
     return first != std::string::npos && line[first] != '#';
 }
 

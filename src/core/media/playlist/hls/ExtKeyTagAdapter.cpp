@@ -37,6 +37,9 @@ void ExtKeyTagAdapter::fillProperties(Tag::Ptr tag) {
 std::vector<std::string> ExtKeyTagAdapter::composeLines(Tag::Ptr tag) {
     auto key = std::dynamic_pointer_cast<ExtKeyTag>(tag);
     if (!key) return {};
+    // The name the line was read with may lack the text by which a reader knows the tag again.
+    key->setTagName("EXT-X-KEY");
+    key->setSingleValue(AttributeListHasNoSingleValue);
     // A key without encryption has no URI; an empty one would name a key file that does not exist.
     if (key->getMethod() != NoEncryption) AddOrUpdateAttribute(key, "URI", key->getUri(), true);
     AddOrUpdateAttribute(key, "METHOD", key->getMethod(), false);

@@ -85,6 +85,7 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
     auto media = std::dynamic_pointer_cast<ExtMediaTag>(tag);
     if (!media) return {};
     media->setTagName("EXT-X-MEDIA");
+    media->setSingleValue(AttributeListHasNoSingleValue);
     for (const auto& name : MediaTypeNames) {
         if (media->getMediaType() == name.type) AddOrUpdateAttribute(media, "TYPE", name.text, false);
     }

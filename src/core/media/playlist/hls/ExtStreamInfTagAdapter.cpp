@@ -53,6 +53,7 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
     auto variant = std::dynamic_pointer_cast<ExtStreamInfTag>(tag);
     if (!variant) return {};
     variant->setTagName("EXT-X-STREAM-INF");
+    variant->setSingleValue(AttributeListHasNoSingleValue);
     AddOrUpdateAttribute(variant, "PROGRAM-ID", utils::toString<int>(variant->getProgramId()));
     AddOrUpdateAttribute(variant, "BANDWIDTH", utils::toString<int>(variant->getBandwidth()));
     const auto resolution = variant->getResolution();

@@ -176,7 +176,6 @@ void HLSMediaTrack::setResolution(std::pair<int, int> widthAndHeight) {
 }
 
 void HLSMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& trackChunks) {
-    refuseNullChunks(trackChunks);
     chunks = trackChunks;
 }
 

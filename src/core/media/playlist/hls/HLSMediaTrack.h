@@ -45,7 +45,7 @@ public:
     void setLanguage(const std::string& language);
     void setName(const std::string& name);
     void setResolution(std::pair<int, int> resolution);
-    /// The chunks are shared, not copied. Throws YVException for a list that holds a null chunk.
+    /// The chunks are shared, not copied.
     void setChunks(std::vector<MediaChunk::Ptr>& chunks);
     int getTargetDuration();
     void setTargetDuration(int seconds);

@@ -1,5 +1,7 @@
 #include "core/media/playlist/hls/TagAdapter.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/utils/StringUtils.h"
@@ -29,6 +31,38 @@ std::vector<std::string> splitAttributeList(const std::string& text) {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+std::string without(std::string text, const char* characters) {
+    std::string kept;
+    for (char c : text) {
+        if (!std::strchr(characters, c)) kept += c;
+    }
+    return kept;
+}
+
+// What is written must read back as itself, so that a rewrite changes nothing. A double quote stands
+// only around a quoted value; a key holds no "," or "=" and starts with no blank (the reader keeps
+// keys so, so that a typed field finds its attribute under the same key before and after a rewrite);
+// and a bare value that a reader would drop, cut or shorten (an empty one, one holding a "," or one
+// ending in "=") is written quoted.
+std::string keyAsWritten(const std::string& key) {
+    std::string kept = without(key, "\",=");
+    size_t start = 0;
+    while (start < kept.size() && isBlank(kept[start])) ++start;
+    return kept.substr(start);
+}
+
+std::string valueAsWritten(const std::string& value, bool literal) {
+    const std::string kept = without(value, "\"");
+    const bool quoted = literal || kept.empty() || kept.find(',') != std::string::npos || kept.back() == '=';
+    return quoted ? "\"" + kept + "\"" : kept;
+}
+
+// A comma that ends the single value would be taken for the list's closing one.
+std::string singleValueAsWritten(std::string value) {
+    while (!value.empty() && value.back() == ',') value.pop_back();
+    return value;
 }
 
 }  // namespace
@@ -111,10 +145,7 @@ Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
     const auto parts = utils::splitString(piece, '=');
     if (parts.size() < 2) return nullptr;
 
-    std::string key = parts[0];
-    size_t keyStart = 0;
-    while (keyStart < key.size() && isBlank(key[keyStart])) ++keyStart;
-    key.erase(0, keyStart);
+    const std::string key = keyAsWritten(parts[0]);
 
     std::string value = parts[1];
     for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
@@ -142,7 +173,7 @@ void TagAdapter::addOrUpdate(Tag::Ptr tag, const std::string& key, std::string v
 std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
     if (!tag) return {};
     std::string line = "#" + tag->getTagName();
-    const std::string singleValue = tag->getSingleValue();
+    const std::string singleValue = singleValueAsWritten(tag->getSingleValue());
     auto& attributes = tag->getAttributes();
     if (!singleValue.empty() || !attributes.empty()) line += ":";
     line += singleValue;
@@ -154,8 +185,7 @@ std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
         YV_LOG_DEBUG(nullptr, "Composing attribute: %s=%s", key.c_str(), value.c_str());
         if (!first) line += ",";
         first = false;
-        line += key + "=";
-        line += attribute->isLiteral() ? "\"" + value + "\"" : value;
+        line += keyAsWritten(key) + "=" + valueAsWritten(value, attribute->isLiteral());
     }
     return {line};
 }

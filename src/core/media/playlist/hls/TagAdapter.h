@@ -40,6 +40,10 @@ public:
     static bool isTagLine(const std::string& line);
 
 protected:
+    /// The single value that the typed writers give their tags, whose lines are attribute lists: what a
+    /// reader left there (text without "=") would run into the first attribute written after it.
+    static constexpr const char* AttributeListHasNoSingleValue = "";
+
     /// The attribute of one KEY=VALUE piece, or null when the piece has no value.
     Tag::Attribute::Ptr makeAttribute(const std::string& piece);
     /// For typed tags, whose values are always attribute lists: a single value holding "=" becomes
