@@ -43,11 +43,12 @@ Criteria::Ptr test(int kind) {
     return Criteria::create("kind", kindOf(kind), Criteria::ValueOperator::Equals);
 }
 
-/// The best time per matched row of a few searches; 0 when a search returns the wrong rows.
+/// The best time per matched row of up to 30 searches (fewer when they take long, as each did before the
+/// search was linear); 0 when a search returns the wrong rows.
 double nanosecondsPerMatchedRow(DataSource& store, const Criteria::Ptr& criteria, size_t expected) {
     double best = 1e300;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
-    for (int round = 0; round < 5 && (round == 0 || Clock::now() < deadline); ++round) {
+    for (int round = 0; round < 30 && (round == 0 || Clock::now() < deadline); ++round) {
         const auto start = Clock::now();
         const auto rows = store.Get("items", criteria);
         const auto elapsed = Clock::now() - start;
