@@ -5,7 +5,7 @@
 namespace yv::core::media::playlist::hls {
 
 bool EntryLines::isEntryTagLine(const std::string& line) {
-    return line.find("#EXTINF") != std::string::npos || line.find("#EXT-X-STREAM-INF") != std::string::npos;
+    return TagAdapter::holds(line, "#EXTINF") || TagAdapter::holds(line, "#EXT-X-STREAM-INF");
 }
 
 bool EntryLines::isUriLine(const std::string& line) {

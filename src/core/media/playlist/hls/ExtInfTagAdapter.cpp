@@ -56,7 +56,7 @@ Tag::Ptr ExtInfTagAdapter::createTag() {
 }
 
 Tag::Ptr ExtInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
-    if (lines.empty() || lines.front().find("#EXTINF") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXTINF")) return nullptr;
     const std::string line = lines.front();
     auto tag = std::dynamic_pointer_cast<ExtInfTag>(TagAdapter::tryAdapt(lines));
     if (!tag) return nullptr;

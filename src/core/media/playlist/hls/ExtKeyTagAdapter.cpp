@@ -19,7 +19,7 @@ Tag::Ptr ExtKeyTagAdapter::createTag() {
 }
 
 Tag::Ptr ExtKeyTagAdapter::tryAdapt(std::vector<std::string>& lines) {
-    if (lines.empty() || lines.front().find("#EXT-X-KEY") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXT-X-KEY")) return nullptr;
     auto tag = TagAdapter::tryAdapt(lines);
     if (!tag) return nullptr;
     readLoneAttribute(tag);

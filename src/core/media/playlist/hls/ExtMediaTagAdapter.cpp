@@ -35,7 +35,7 @@ Tag::Ptr ExtMediaTagAdapter::createTag() {
 
 Tag::Ptr ExtMediaTagAdapter::tryAdapt(std::vector<std::string>& lines) {
     // With the colon, so that EXT-X-MEDIA-SEQUENCE is not taken.
-    if (lines.empty() || lines.front().find("#EXT-X-MEDIA:") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXT-X-MEDIA:")) return nullptr;
     auto tag = std::dynamic_pointer_cast<ExtMediaTag>(TagAdapter::tryAdapt(lines));
     if (!tag) return nullptr;
     readLoneAttribute(tag);

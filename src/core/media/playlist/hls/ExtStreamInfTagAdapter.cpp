@@ -14,7 +14,7 @@ Tag::Ptr ExtStreamInfTagAdapter::createTag() {
 }
 
 Tag::Ptr ExtStreamInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
-    if (lines.empty() || lines.front().find("#EXT-X-STREAM-INF") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXT-X-STREAM-INF")) return nullptr;
     auto tag = std::dynamic_pointer_cast<ExtStreamInfTag>(TagAdapter::tryAdapt(lines));
     if (!tag) return nullptr;
     readLoneAttribute(tag);

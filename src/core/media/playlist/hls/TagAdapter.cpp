@@ -33,28 +33,29 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string without(std::string text, const char* characters) {
-    std::string kept;
-    for (char c : text) {
-        if (!std::strchr(characters, c)) kept += c;
+// Characters that cannot stand where they are are replaced one for one, rather than left out, so that
+// no tag's text (such as "#EXT-X-KEY") comes into being, or goes, between a line and its rewrite.
+std::string replaced(std::string text, const char* characters, char replacement) {
+    for (char& c : text) {
+        if (std::strchr(characters, c)) c = replacement;
     }
-    return kept;
+    return text;
 }
 
 // What is written must read back as itself, so that a rewrite changes nothing. A double quote stands
-// only around a quoted value; a key holds no "," or "=" and starts with no blank (the reader keeps
-// keys so, so that a typed field finds its attribute under the same key before and after a rewrite);
-// and a bare value that a reader would drop, cut or shorten (an empty one, one holding a "," or one
-// ending in "=") is written quoted.
+// only around a quoted value; a key holds no quote, "," or "=" and starts with no blank (the reader
+// keeps keys so, so that a typed field finds its attribute under the same key before and after a
+// rewrite); and a bare value that a reader would cut or shorten (an empty one, one holding a "," or
+// one ending in "=") is written quoted.
 std::string keyAsWritten(const std::string& key) {
-    std::string kept = without(key, "\",=");
+    std::string kept = replaced(key, "\",=", '\'');
     size_t start = 0;
     while (start < kept.size() && isBlank(kept[start])) ++start;
     return kept.substr(start);
 }
 
 std::string valueAsWritten(const std::string& value, bool literal) {
-    const std::string kept = without(value, "\"");
+    const std::string kept = replaced(value, "\"", '\'');
     const bool quoted = literal || kept.empty() || kept.find(',') != std::string::npos || kept.back() == '=';
     return quoted ? "\"" + kept + "\"" : kept;
 }
@@ -70,6 +71,12 @@ std::string singleValueAsWritten(std::string value) {
 TagAdapter::TagAdapter() = default;
 
 TagAdapter::~TagAdapter() = default;
+
+bool TagAdapter::holds(const std::string& line, const char* text) {
+    if (line.find(text) != std::string::npos) return true;
+    // Written back, the line starts with "#" whatever it started with, which may complete the text.
+    return !line.empty() && line[0] != '#' && text[0] == '#' && line.compare(1, std::strlen(text) - 1, text + 1) == 0;
+}
 
 bool TagAdapter::isTagLine(const std::string& line) {
     return line.find("#EXT") != std::string::npos || line.find("#YVEXT") != std::string::npos;
@@ -132,25 +139,32 @@ void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
         }
     }
 
+    if (pieces.empty()) return;
     if (pieces.size() == 1) {
         tag->setSingleValue(pieces.front());
         return;
     }
-    for (const auto& piece : pieces) {
-        if (auto attribute = makeAttribute(piece)) tag->getAttributes().push_back(attribute);
+    // Text in front of the first KEY=VALUE stays as the single value, written back in front of the list.
+    size_t first = 0;
+    if (pieces.front().find('=') == std::string::npos) tag->setSingleValue(pieces[first++]);
+    for (size_t i = first; i < pieces.size(); ++i) {
+        if (auto attribute = makeAttribute(pieces[i])) tag->getAttributes().push_back(attribute);
     }
 }
 
 Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
+    if (piece.find('=') == std::string::npos) return nullptr;
     const auto parts = utils::splitString(piece, '=');
-    if (parts.size() < 2) return nullptr;
+    const std::string key = keyAsWritten(parts.empty() ? std::string() : parts[0]);
 
-    const std::string key = keyAsWritten(parts[0]);
-
-    std::string value = parts[1];
+    std::string value = parts.size() < 2 ? std::string() : parts[1];
     for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
     const bool literal = !value.empty() && value.front() == '"';
-    removeQuotesIfExists(value);
+    if (literal) {
+        // Only a closing quote goes: the last character of a value whose quote is never closed stays.
+        value.erase(0, 1);
+        if (!value.empty() && value.back() == '"') value.pop_back();
+    }
     return std::make_shared<Tag::Attribute>(key, value, literal);
 }
 
@@ -177,6 +191,7 @@ std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
     auto& attributes = tag->getAttributes();
     if (!singleValue.empty() || !attributes.empty()) line += ":";
     line += singleValue;
+    if (!singleValue.empty() && !attributes.empty()) line += ",";
     bool first = true;
     for (auto& attribute : attributes) {
         if (!attribute) YV_THROW_LOGGED(nullptr, "The tag " + tag->getTagName() + " holds a null attribute");

@@ -78,6 +78,9 @@ TEST(RoundTrip, ARewriteOfWhatTheWriterWroteChangesNothing) {
         {"a key without attributes", "#EXT-X-KEY:NONE\n", "#EXT-X-KEY:URI=\"\",METHOD=\"\"\n"},
         {"values a reader would shorten", "#EXT-X-FOO:A=x==,B==\n", "#EXT-X-FOO:A=\"x=\",B=\"\"\n"},
         {"a huge duration", "#EXTINF:1234567.5,\nseg.ts\n", "#EXTINF:1234568,\nseg.ts\n"},
+        {"a tag line whose first character is no #", "xEXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\"\n",
+         "#EXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\",AUTOSELECT=NO,DEFAULT=NO,URI=\"\"\n"},
+        {"a tag known only by text in front of its attributes", "ab:#EXTX,C=1\n", "#b:#EXTX,C=1\n"},
     };
     for (const auto& c : cases) {
         HLSParser parser;
@@ -126,7 +129,7 @@ TEST(RoundTrip, TracksWithAwkwardFieldsAreWrittenSoThatARewriteChangesNothing) {
     auto rereadMaster = std::make_shared<HLSMediaPlaylist>(masterText);
     EXPECT_EQ(rereadMaster->makeM3u8(), masterText);
     ASSERT_EQ(rereadMaster->getTracks().size(), 1u);
-    EXPECT_EQ(rereadMaster->getTracks()[0]->getName(), "Main mix, stereo");
+    EXPECT_EQ(rereadMaster->getTracks()[0]->getName(), "Main 'mix', stereo");
 
     std::vector<Tag::Ptr> broken{std::make_shared<Tag>()};
     broken[0]->setTagName("EXT-X-FOO:\nEXTM3U");
