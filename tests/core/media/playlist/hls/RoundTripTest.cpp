@@ -10,7 +10,8 @@
 
 // The data files are playlists as ffmpeg's HLS muxer writes them: segments in files of their own
 // or as byte ranges of a single file, an encrypted one, fMP4 with an init section, and master
-// playlists with and without an audio rendition.
+// playlists with and without an audio rendition; and a master and a media playlist written by hand
+// as a streaming service writes them (service_*.m3u8).
 
 namespace {
 
@@ -22,6 +23,26 @@ using yv::test::hls::readDataFile;
 
 bool isSegmentLine(const std::string& line) {
     return line.rfind("#EXTINF:", 0) == 0;
+}
+
+/// The pieces of a line's text after its first ":" that stand between commas outside quotes.
+std::vector<std::string> attributePieces(const std::string& line) {
+    std::vector<std::string> pieces;
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) return {line};
+    std::string piece;
+    bool quoted = false;
+    for (char c : line.substr(colon + 1)) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
 }
 
 TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
@@ -134,6 +155,31 @@ TEST(RoundTrip, TracksWithAwkwardFieldsAreWrittenSoThatARewriteChangesNothing) {
     std::vector<Tag::Ptr> broken{std::make_shared<Tag>()};
     broken[0]->setTagName("EXT-X-FOO:\nEXTM3U");
     EXPECT_THROW(HLSParser().compose(broken), yv::core::YVException);
+}
+
+TEST(RoundTrip, PlaylistsWrittenAsAServiceWritesThemKeepEveryLineAndAttribute) {
+    for (const char* name : {"service_media.m3u8", "service_master.m3u8"}) {
+        const std::string text = readDataFile(name);
+        ASSERT_FALSE(text.empty()) << name;
+        for (const bool crlf : {false, true}) {
+            std::string input = text;
+            if (crlf) yv::core::utils::replaceString(input, "\n", "\r\n");
+            HLSParser parser;
+            auto tags = parser.parse(input);
+            const std::string written = parser.compose(tags);
+            auto again = parser.parse(written);
+            EXPECT_EQ(parser.compose(again), written) << name;
+
+            const auto original = splitString(text, '\n');
+            const auto lines = splitString(written, '\n');
+            ASSERT_EQ(lines.size(), original.size()) << name << "\n" << written;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                for (const auto& piece : attributePieces(original[i])) {
+                    EXPECT_NE(lines[i].find(piece), std::string::npos) << name << ": " << piece << " in " << lines[i];
+                }
+            }
+        }
+    }
 }
 
 TEST(RoundTrip, MediaPlaylistsGiveTheirChunksAndKey) {
