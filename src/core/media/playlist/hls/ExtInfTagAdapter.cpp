@@ -81,6 +81,8 @@ std::vector<std::string> ExtInfTagAdapter::composeLines(Tag::Ptr tag) {
     if (!segment) return {};
     segment->setSingleValue(durationText(segment->getDuration()));
     segment->setTagName("EXTINF");
+    // The reader takes the text after the duration for a title, never for attributes.
+    segment->getAttributes().clear();
 
     std::vector<std::string> lines{TagAdapter::composeLines(segment).front() + ","};
     EntryLines::composeBetween(segment->getTagsBeforeUri(), lines);
