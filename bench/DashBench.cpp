@@ -1,6 +1,8 @@
 // Measures what reading and expanding a manifest costs per chunk at 100,000 chunks against 10,000, for
-// one repeated S and for one S per chunk, and the peak heap that reading 100,000 chunks from one
-// repeated S takes.
+// one repeated S and for one S per chunk, the peak heap that reading 100,000 chunks from one
+// repeated S takes, and the peak heap of a manifest at the reader's limits: 10,000 Periods of four
+// Representations (the most Periods and Representations), a million chunks between them (the most
+// chunks).
 
 #include <chrono>
 #include <cstddef>
@@ -92,6 +94,23 @@ std::pair<size_t, size_t> memoryOf(const std::string& text) {
     return {liveBytes - before, peakBytes - before};
 }
 
+std::string atTheLimits() {
+    std::string text = "<MPD profiles='p' minBufferTime='PT2S'>";
+    for (int period = 0; period < 10000; ++period) {
+        text += "<Period duration='PT50S'>";
+        for (int set = 0; set < 4; ++set) {
+            text +=
+                "<AdaptationSet contentType='video' mimeType='video/mp4' lang='en'><SegmentTemplate "
+                "timescale='1000' duration='2000' initialization='$RepresentationID$/init.mp4' "
+                "media='$RepresentationID$/segment-$Number$.m4s'/><Representation id='video-" +
+                std::to_string(period) + "-" + std::to_string(set) +
+                "' bandwidth='5000000' width='1920' height='1080' codecs='avc1.640028'/></AdaptationSet>";
+        }
+        text += "</Period>";
+    }
+    return text + "</MPD>";
+}
+
 }  // namespace
 
 int main() {
@@ -106,5 +125,8 @@ int main() {
     const auto [held, peak] = memoryOf(repeatedS(more));
     met &= printFigure({"dash.peakHeap.repeatedS.100000", peak / 1e6, 50, "MB", 1.0});
     yv::bench::printInformation("dash.heldHeap.repeatedS.100000", held / 1e6, "MB");
+    const auto [heldAtTheLimits, peakAtTheLimits] = memoryOf(atTheLimits());
+    met &= printFigure({"dash.peakHeap.atTheLimits", peakAtTheLimits / 1e6, 300, "MB", 1.0});
+    yv::bench::printInformation("dash.heldHeap.atTheLimits", heldAtTheLimits / 1e6, "MB");
     return met ? 0 : 2;
 }

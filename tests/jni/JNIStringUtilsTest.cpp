@@ -66,6 +66,34 @@ TEST(JNIStringUtils, JavaFormIsWhatJavaHandsBack) {
     EXPECT_EQ(JNIStringUtils::javaForm("caf\xC3\xA9"), "caf\xC3\xA9");
 }
 
+TEST(JNIStringUtils, ReadsAPathAsUtf8AndAUrlWithItsNonAsciiBytesEscaped) {
+    const struct {
+        std::u16string java;
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {u"/data/files/d.db", "/data/files/d.db", "/data/files/d.db"},
+        {u"/x/caf\u00E9 \U0001F600.db", "/x/caf\xC3\xA9 \xF0\x9F\x98\x80.db", "/x/caf%C3%A9 %F0%9F%98%80.db"},
+        {u"http://h/\u20AC?q=%41", "http://h/\xE2\x82\xAC?q=%41", "http://h/%E2%82%AC?q=%41"},
+        {std::u16string(u"a\0b", 3), nullptr, nullptr},
+        {std::u16string(1, char16_t(0xD83D)) + u"x", nullptr, nullptr},
+        {u"x" + std::u16string(1, char16_t(0xDE00)), nullptr, nullptr},
+    };
+    JNIEnv* env = jvmEnv();
+    for (const auto& c : cases) {
+        JNILocalRef<jstring> java(env,
+                                  env->NewString(reinterpret_cast<const jchar*>(c.java.data()), jsize(c.java.size())));
+        if (!c.path) {
+            EXPECT_THROW(JNIStringUtils::makeUtf8StringFromJstring(env, java.get()), yv::core::YVException);
+            EXPECT_THROW(JNIStringUtils::makeUrlFromJstring(env, java.get()), yv::core::YVException);
+            continue;
+        }
+        EXPECT_EQ(JNIStringUtils::makeUtf8StringFromJstring(env, java.get()), c.path);
+        EXPECT_EQ(JNIStringUtils::makeUrlFromJstring(env, java.get()), c.url);
+    }
+    EXPECT_EQ(JNIStringUtils::makeUtf8StringFromJstring(env, nullptr), "");
+}
+
 TEST(JNIExceptionHelper, RaisesARuntimeExceptionWithAnyMessage) {
     JNIEnv* env = jvmEnv();
     JNIExceptionHelper::throwException(env, "bad \xFF reply \xF0\x9F\x98\x80");

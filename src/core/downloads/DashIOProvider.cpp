@@ -28,6 +28,11 @@ bool isAbsolute(const std::string& reference) {
     return parts.hasScheme || parts.hasAuthority;
 }
 
+/// The reference resolved against the base; the base itself when there is no reference.
+std::string beneath(const std::string& base, const std::string& reference) {
+    return reference.empty() ? base : UrlReference::resolve(base, reference);
+}
+
 /// The path of an absolute URL up to and including its last "/".
 std::string directoryTarget(const std::string& absolute) {
     const auto path = UrlReference::split(absolute).path;
@@ -59,8 +64,13 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
     const auto manifestUrl = downloader->getPlaylistUrl();
     if (!playlist || !manifestUrl) return nullptr;
     auto copy = std::make_shared<DashMediaPlaylist>(DashParser().createXml(playlist->getModel()));
-    const auto base = manifestUrl->str();
-    for (const auto& period : copy->getModel()->getPeriods()) localiseUrls(period, base);
+    auto base = manifestUrl->str();
+    const auto model = copy->getModel();
+    if (!model->getBaseUrl().empty()) {
+        base = UrlReference::resolve(base, model->getBaseUrl());
+        model->setBaseUrl(directoryTarget(base));
+    }
+    for (const auto& period : model->getPeriods()) localiseUrls(period, base);
     addSideloadTracks(copy);
     removeNotDownloadedTracks(copy);
     const auto text = DashParser().createXml(copy->getModel());
@@ -121,22 +131,40 @@ std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string&
     }
     YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
     if (auto data = downloader->readChunk(key)) return data;
+    // A player may also name an item by its path below the manifest's folder.
+    const auto manifestText = manifestUrl->str();
+    const auto slash = manifestText.rfind('/');
+    if (auto data = downloader->readChunk(manifestText.substr(0, slash) + uri)) return data;
     if (const auto* other = keyOfTarget(target)) return downloader->readChunk(*other);
+    return readTrackFileNaming(uri);
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::readTrackFileNaming(const std::string& uri) {
+    for (const auto& track : downloader->getScheduledTracks()) {
+        if (track->getUrl().find(uri) == std::string::npos) continue;
+        try {
+            return downloader->readChunk(downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str());
+        } catch (const std::exception&) {
+            // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
+        }
+    }
     return nullptr;
 }
 
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {
-    // The player resolves the served copy against the local server. Rooting each Period where it
+    // The player resolves the served copy against the local server. Rooting each BaseURL where it
     // lies at the origin keeps every relative reference resolving to the same path there, and an
     // absolute reference keeps only its path, so that none leads the player back to the network.
-    const auto base =
-        period->getBaseUrl().empty() ? manifestUrl : UrlReference::resolve(manifestUrl, period->getBaseUrl());
+    // Every BaseURL is rooted in full, as players differ in how they join relative ones of several
+    // levels (one joins an AdaptationSet's to the manifest's folder, past the Period's).
+    const auto base = beneath(manifestUrl, period->getBaseUrl());
     period->setBaseUrl(directoryTarget(base));
     for (const auto& set : period->getAdaptationSets()) {
+        const auto setBase = beneath(base, set->getBaseUrl());
+        if (!set->getBaseUrl().empty()) set->setBaseUrl(UrlReference::requestTarget(setBase));
         for (const auto& representation : set->getRepresentations()) {
-            if (isAbsolute(representation->getBaseUrl())) {
-                representation->setBaseUrl(UrlReference::requestTarget(representation->getBaseUrl()));
-            }
+            if (representation->getBaseUrl().empty()) continue;
+            representation->setBaseUrl(UrlReference::requestTarget(beneath(setBase, representation->getBaseUrl())));
         }
         const auto segmentTemplate = set->getSegmentTemplate();
         if (!segmentTemplate) continue;

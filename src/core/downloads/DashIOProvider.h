@@ -3,7 +3,8 @@
 /// Answers the local HTTP server's requests for a finished download: "master.mpd" gets the stored
 /// manifest reduced to the downloaded tracks, with side-loaded subtitles added and every URL made a
 /// path on the local server; any other path gets the stored bytes of the item that the player
-/// derived that path from.
+/// derived that path from, or else of the item that the path names below the manifest's folder, or
+/// else of the chosen track whose own URL contains the path.
 ///
 /// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
 /// is touched by no other thread while the server runs. Runs on the server's thread, one request at
@@ -41,6 +42,9 @@ private:
     void localiseUrls(media::playlist::dash::DashPeriodElement::Ptr period, const std::string& manifestUrl);
     void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
     const std::string* keyOfTarget(const std::string& target);
+    /// The file of the first chosen track whose own URL contains the request URI, such as a
+    /// side-loaded file asked for by its name.
+    std::shared_ptr<std::vector<char>> readTrackFileNaming(const std::string& uri);
 
     MediaDownloader::Ptr downloader;
     /// The stored keys by the request target that the served manifest gives each; filled on first use.

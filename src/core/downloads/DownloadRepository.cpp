@@ -172,6 +172,21 @@ std::vector<MediaTrack::Ptr> DownloadRepository::getSideloadTracks() {
     return sideloadTracks;
 }
 
+void DownloadRepository::runInTransaction(const std::function<void()>& work) {
+    const auto sideloadCount = sideloadTracks.size();
+    try {
+        dataSource->runInTransaction(work);
+    } catch (...) {
+        // The file no longer holds what work saved, so neither may the caches: the user values are
+        // read again on next use, and the tracks saved by work are dropped.
+        userValuesLoaded = false;
+        userValues.clear();
+        userRowIds.clear();
+        sideloadTracks.resize(sideloadCount);
+        throw;
+    }
+}
+
 std::vector<DownloadItem::Ptr> DownloadRepository::readItemsFromDataSource() {
     std::vector<DownloadItem::Ptr> stored;
     for (const auto& row : dataSource->Get(QueueGroup, nullptr)) {

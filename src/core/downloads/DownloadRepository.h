@@ -11,6 +11,7 @@
 /// unchanged, and an item is cached only once its "queue" row is written, so a failed write leaves
 /// the item to be fetched again.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,11 @@ public:
 
     void saveSideloadTrack(media::playlist::MediaTrack::Ptr track);
     std::vector<media::playlist::MediaTrack::Ptr> getSideloadTracks();
+
+    /// Runs the writes that work makes through this repository as one transaction of the store: all
+    /// of them are stored when work returns, none when it throws, and the exception passes on. The
+    /// user values and side-loaded tracks that work saved are then forgotten by the caches too.
+    void runInTransaction(const std::function<void()>& work);
 
 private:
     std::vector<DownloadItem::Ptr> readItemsFromDataSource();

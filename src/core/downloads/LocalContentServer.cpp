@@ -9,7 +9,10 @@ namespace yv::core::downloads {
 
 LocalContentServer::LocalContentServer(const std::string& databasePath) : path(databasePath) {
     downloader = MediaDownloader::create(path);
-    if (!downloader->isDownloadFinished()) YV_THROW_LOGGED(nullptr, "MediaDownloader is not at finished state");
+    // A file in which no track was chosen holds nothing to play, though nothing of it is missing.
+    if (!downloader->isDownloadFinished() || downloader->getScheduledTracks().empty()) {
+        YV_THROW_LOGGED(nullptr, "MediaDownloader is not at finished state");
+    }
     server = network::LocalHttpServer::create(IOProviderFactory().createIOProvider(downloader));
 }
 

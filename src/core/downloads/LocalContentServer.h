@@ -3,6 +3,7 @@
 /// Serves a finished download to a player on this device: a downloader of its own over the
 /// download's file, a DASH provider over it and a local HTTP server over the provider.
 ///
+/// Construction refuses a download that is not finished or in which no track was chosen.
 /// Construction, start(), stop() and the release run on the caller's thread and report every
 /// failure by throwing YVException; afterwards the downloader is read only by the server's thread.
 /// Stop a running server before releasing it. The application's own downloader of the same file

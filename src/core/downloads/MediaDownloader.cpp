@@ -9,6 +9,7 @@
 #include "core/downloads/UrlReference.h"
 #include "core/media/playlist/MediaPlaylistAdapter.h"
 #include "core/media/playlist/SideloadTrack.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
 
 namespace yv::core::downloads {
 
@@ -101,27 +102,32 @@ std::vector<MediaTrack::Ptr> MediaDownloader::getScheduledTracks() {
 void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
     if (!playlist) YV_THROW_LOGGED(nullptr, "You must fetch playlist first ...");
     validateTrack(track);
-    if (!hasCachedData()) {
-        YV_LOG_DEBUG(nullptr, "Saving playlist in db = %s", originalPlaylist.c_str());
-        // Half a record, left by a kill between its two writes, must not pair with this manifest.
-        repository->removeUserValue(PlaylistKey);
-        repository->removeUserValue(PlaylistUrlKey);
-        repository->saveUserValue(PlaylistKey, originalPlaylist);
-        repository->saveUserValue(PlaylistUrlKey, playlistUrl->str());
-    }
     const auto id = track->getId();
-    YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
-    if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
-    // The choice is recorded, so the total is stale even if scheduling below throws.
-    totalCount = -1;
-    scheduleTrack(track);
-    // Every track with this id now counts as chosen, so every one of them is fetched.
+    // Every track with this id counts as chosen once the id is recorded, so every one of them is fetched.
+    std::vector<Url::Ptr> urls = urlsOf(track);
     for (const auto& other : tracksWithId(id)) {
-        if (other != track) scheduleTrack(other);
+        if (other == track) continue;
+        auto more = urlsOf(other);
+        urls.insert(urls.end(), more.begin(), more.end());
     }
-    handleSideloadTrack(track);
-    // A side-loaded track is scheduled only once the repository holds it.
+    // One transaction: a kill or a failure leaves either the whole choice, together with the manifest
+    // that it needs, or nothing of it.
+    repository->runInTransaction([&] {
+        if (!hasCachedData()) {
+            YV_LOG_DEBUG(nullptr, "Saving playlist in db = %s", originalPlaylist.c_str());
+            // Half a record, left by an older version killed between its two writes, must not pair
+            // with this manifest.
+            repository->removeUserValue(PlaylistKey);
+            repository->removeUserValue(PlaylistUrlKey);
+            repository->saveUserValue(PlaylistKey, originalPlaylist);
+            repository->saveUserValue(PlaylistUrlKey, playlistUrl->str());
+        }
+        YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
+        if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
+        handleSideloadTrack(track);
+    });
     totalCount = -1;
+    for (const auto& url : urls) downloadQueue->schedule(url);
 }
 
 void MediaDownloader::start() {
@@ -214,6 +220,9 @@ void MediaDownloader::createPlaylist() {
 std::string MediaDownloader::refusalOf(const MediaTrack::Ptr& track) const {
     if (!track) return "No track given";
     if (isReservedKey(track->getId())) return "Track id is reserved: " + track->getId();
+    if (const auto dash = std::dynamic_pointer_cast<media::playlist::dash::DashMediaTrack>(track)) {
+        if (!dash->getRefusal().empty()) return dash->getRefusal();
+    }
     const auto type = track->getType();
     if (type == MediaTrackType::None) return "Track missing required attribute, 'type' ";
     if (track->getUrl().empty()) return "Track missing required attribute, 'url' ";
@@ -237,11 +246,21 @@ void MediaDownloader::handleSideloadTrack(const MediaTrack::Ptr& track) {
     repository->saveSideloadTrack(track);
 }
 
-void MediaDownloader::scheduleTrack(const MediaTrack::Ptr& track) {
-    if (!track->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(track->getUrl()));
+std::vector<Url::Ptr> MediaDownloader::urlsOf(const MediaTrack::Ptr& track) const {
+    std::vector<std::string> texts{track->getUrl()};
     for (const auto& chunk : track->getChunks()) {
-        if (chunk && !chunk->getUrl().empty()) downloadQueue->schedule(composeFullOriginalUrlIfNeeded(chunk->getUrl()));
+        if (chunk) texts.push_back(chunk->getUrl());
     }
+    std::vector<Url::Ptr> urls;
+    urls.reserve(texts.size());
+    for (const auto& text : texts) {
+        if (text.empty()) continue;
+        auto url = composeFullOriginalUrlIfNeeded(text);
+        // Parses the text now, so that a URL that the class refuses refuses the choice before anything is written.
+        url->str();
+        urls.push_back(std::move(url));
+    }
+    return urls;
 }
 
 std::vector<MediaTrack::Ptr> MediaDownloader::tracksWithId(const std::string& id) {

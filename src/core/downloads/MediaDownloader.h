@@ -76,7 +76,9 @@ private:
     std::string refusalOf(const media::playlist::MediaTrack::Ptr& track) const;
     void validateTrack(const media::playlist::MediaTrack::Ptr& track);
     void handleSideloadTrack(const media::playlist::MediaTrack::Ptr& track);
-    void scheduleTrack(const media::playlist::MediaTrack::Ptr& track);
+    /// The track's own URL and its chunks' URLs as they are fetched and stored; throws what the URL
+    /// class throws for a text that is no URL.
+    std::vector<utils::Url::Ptr> urlsOf(const media::playlist::MediaTrack::Ptr& track) const;
     std::vector<media::playlist::MediaTrack::Ptr> tracksWithId(const std::string& id);
     bool isScheduled(const media::playlist::MediaTrack::Ptr& track);
     std::string countingKey(const std::string& text) const;

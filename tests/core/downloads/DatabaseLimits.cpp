@@ -15,15 +15,19 @@ int capture(sqlite3* connection, const char**, const sqlite3_api_routines*) {
     return SQLITE_OK;
 }
 
-long long pageCount(sqlite3* connection) {
+long long firstNumber(sqlite3* connection, const char* query, long long otherwise) {
     sqlite3_stmt* statement = nullptr;
-    long long pages = 0;
-    if (sqlite3_prepare_v2(connection, "PRAGMA page_count", -1, &statement, nullptr) == SQLITE_OK &&
+    long long number = otherwise;
+    if (sqlite3_prepare_v2(connection, query, -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
-        pages = sqlite3_column_int64(statement, 0);
+        number = sqlite3_column_int64(statement, 0);
     }
     sqlite3_finalize(statement);
-    return pages;
+    return number;
+}
+
+long long pageCount(sqlite3* connection) {
+    return firstNumber(connection, "PRAGMA page_count", 0);
 }
 
 }  // namespace
@@ -44,6 +48,16 @@ sqlite3* NextDatabaseConnection::connection() const {
 void limitDatabaseGrowth(sqlite3* connection, long long pages) {
     const auto statement = "PRAGMA max_page_count=" + std::to_string(pageCount(connection) + pages);
     ASSERT_EQ(sqlite3_exec(connection, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+long long storedRowCount(const std::string& path) {
+    sqlite3* connection = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        rows = firstNumber(connection, "select count(*) from rows", -1);
+    }
+    sqlite3_close(connection);
+    return rows;
 }
 
 }  // namespace yv::test

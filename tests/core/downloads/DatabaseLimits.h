@@ -1,8 +1,11 @@
 #pragma once
 
-/// Lets a test reach the database connection that a downloader opens, to cap how far its file grows.
+/// Lets a test reach the database connection that a downloader opens, to cap how far its file grows,
+/// and count what a database file holds.
 
 #include <sqlite3.h>
+
+#include <string>
 
 namespace yv::test {
 
@@ -19,5 +22,8 @@ public:
 
 /// Lets the database grow by at most this many pages beyond its current size.
 void limitDatabaseGrowth(sqlite3* connection, long long pages);
+
+/// The number of rows in the file, live and deleted, of every group; -1 when the file cannot be read.
+long long storedRowCount(const std::string& path);
 
 }  // namespace yv::test

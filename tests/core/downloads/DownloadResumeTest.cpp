@@ -1,23 +1,19 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <random>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "ContentOrigin.h"
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
 #include "core/downloads/MediaDownloader.h"
 #include "core/utils/Url.h"
 #include "support/MainQueuePump.h"
-
-extern char** environ;
 
 namespace yv::core::downloads {
 namespace {
@@ -47,23 +43,8 @@ TEST(DownloadResumeChild, DownloadsOrResumesUntilFinished) {
 }
 
 pid_t startChild(const std::string& path, const std::string& manifest) {
-    std::vector<std::string> environment{std::string(DatabaseVariable) + "=" + path,
-                                         std::string(ManifestVariable) + "=" + manifest};
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=DownloadResumeChild.*";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failure = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failure == 0 ? pid : -1;
+    return test::startTestChild("DownloadResumeChild.*", {std::string(DatabaseVariable) + "=" + path,
+                                                          std::string(ManifestVariable) + "=" + manifest});
 }
 
 TEST(DownloadResume, AKilledDownloadResumesFetchesOnlyWhatIsMissingAndEndsWithTheOriginsBytes) {

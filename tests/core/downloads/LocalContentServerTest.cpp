@@ -8,6 +8,7 @@
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
 #include "core/YVException.h"
+#include "core/dataaccess/DataSource.h"
 #include "core/downloads/UrlReference.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
@@ -179,6 +180,39 @@ TEST(LocalContentServer, ServesEveryUrlAPlayerDerivesFromAnAwkwardManifestAndIts
     expectServedOffline(AwkwardManifest, {"r1", "r2", "t1", "v1"}, true);
 }
 
+TEST(LocalContentServer, AnswersAnItemByItsPathBelowTheManifestsFolderAndASideloadedFileByItsName) {
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("d.db");
+    {
+        Origins origins(test::RelativeManifest);
+        auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
+        downloader->downloadTrack(sideloaded("en", origins.main.url("/a/b/subs/en.vtt"), MediaTrackType::Subtitle));
+        downloader->downloadTrack(sideloaded("fr", origins.cdn.url("/elsewhere/fr.vtt"), MediaTrackType::Subtitle));
+        test::downloadTracks(*downloader, {"a1"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const auto port = std::stoi(utils::Url(server->getLocalUrl()).port());
+    const struct {
+        const char* request;
+        const char* originTarget;
+    } cases[] = {
+        {"/a/b/audio/a1/init.mp4", "/a/b/audio/a1/init.mp4"},
+        {"/audio/a1/init.mp4", "/a/b/audio/a1/init.mp4"},
+        {"/audio/a1/seg-4000.m4s", "/a/b/audio/a1/seg-4000.m4s"},
+        {"/subs/en.vtt", "/a/b/subs/en.vtt"},
+        {"/en.vtt", "/a/b/subs/en.vtt"},
+        {"/fr.vtt", "/elsewhere/fr.vtt"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = test::httpGet(port, c.request);
+        EXPECT_EQ(answer.status, 200) << c.request;
+        EXPECT_EQ(answer.body, test::generatedBody(c.originTarget)) << c.request;
+    }
+    server->stop();
+}
+
 TEST(LocalContentServer, RefusesADownloadThatIsNotFinished) {
     test::TemporaryDirectory directory;
     EXPECT_THROW(LocalContentServer::create(directory.file("empty.db")), YVException);
@@ -188,11 +222,22 @@ TEST(LocalContentServer, RefusesADownloadThatIsNotFinished) {
         auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
         downloader->downloadTrack(test::trackWithId(*downloader, "v1"));
     }
-    try {
-        LocalContentServer::create(path);
-        ADD_FAILURE() << "an unfinished download was served";
-    } catch (const YVException& e) {
-        EXPECT_STREQ(e.what(), "MediaDownloader is not at finished state");
+    // As an older version killed between the writes of its first choice left it: a manifest, no track.
+    const auto unchosen = directory.file("unchosen.db");
+    auto store = dataaccess::DataSource::create(unchosen);
+    for (const auto& entry : {std::make_pair("playlist", std::string(test::RelativeManifest)),
+                              std::make_pair("playlistUrl", origins.manifestUrl())}) {
+        store->Persist("user", std::make_shared<dataaccess::DataSource::Row>(
+                                   dataaccess::DataSource::Row{{entry.first, entry.second}}));
+    }
+    ASSERT_NE(MediaDownloader::create(unchosen)->getPlaylist(), nullptr);
+    for (const auto& file : {path, unchosen}) {
+        try {
+            LocalContentServer::create(file);
+            ADD_FAILURE() << "an unfinished download was served: " << file;
+        } catch (const YVException& e) {
+            EXPECT_STREQ(e.what(), "MediaDownloader is not at finished state");
+        }
     }
 }
 

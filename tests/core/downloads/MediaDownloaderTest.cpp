@@ -12,6 +12,7 @@
 #include "DownloadTestFiles.h"
 #include "core/YVException.h"
 #include "core/dataaccess/DataSource.h"
+#include "core/downloads/LocalContentServer.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "support/LogCapture.h"
 #include "support/MainQueuePump.h"
@@ -47,6 +48,21 @@ public:
     std::string failingPart = "/seg-2000";
     std::atomic<Fault> fault{Fault::None};
     test::ContentOrigin origin;
+};
+
+/// A download in a file of its own with its manifest, and the store connection that it opened.
+struct DownloadWithConnection {
+    DownloadWithConnection() {
+        test::NextDatabaseConnection next;
+        downloader = test::downloaderWithManifest(path, server.manifestUrl());
+        connection = next.connection();
+    }
+
+    test::TemporaryDirectory directory;
+    const std::string path = directory.file("d.db");
+    ManifestOrigin server;
+    MediaDownloader::Ptr downloader;
+    sqlite3* connection = nullptr;
 };
 
 TEST(MediaDownloader, ANewFileHasNothingToDownload) {
@@ -130,17 +146,11 @@ TEST(MediaDownloader, AServerErrorOrATruncatedChunkStopsTheDownloadOnceAndStartF
 }
 
 TEST(MediaDownloader, AFullDatabaseStopsTheDownloadOnceLosesNothingAndStartCompletesOnceThereIsRoom) {
-    test::TemporaryDirectory directory;
-    const auto path = directory.file("d.db");
-    ManifestOrigin server;
-    MediaDownloader::Ptr downloader;
-    sqlite3* connection = nullptr;
-    {
-        test::NextDatabaseConnection next;
-        downloader = test::downloaderWithManifest(path, server.manifestUrl());
-        connection = next.connection();
-    }
-    ASSERT_NE(connection, nullptr);
+    DownloadWithConnection download;
+    ASSERT_NE(download.connection, nullptr);
+    auto& downloader = download.downloader;
+    const auto& path = download.path;
+    auto* connection = download.connection;
     test::DownloadEvents events(*downloader);
     downloader->downloadTrack(test::trackWithId(*downloader, "v1"));
     downloader->downloadTrack(test::trackWithId(*downloader, "a1"));
@@ -169,6 +179,37 @@ TEST(MediaDownloader, AFullDatabaseStopsTheDownloadOnceLosesNothingAndStartCompl
                     utils::Url(reopened->composeFullOriginalUrlIfNeeded(chunk->getUrl())->str()).request_target()));
         }
     }
+}
+
+TEST(MediaDownloader, AFirstChoiceThatTheStoreRefusesHalfWayLeavesNothingAndTheNextOneWritesTheManifestToo) {
+    DownloadWithConnection download;
+    ASSERT_NE(download.connection, nullptr);
+    auto& downloader = download.downloader;
+    const auto& path = download.path;
+    auto* connection = download.connection;
+    // The manifest record fits the file's pages; the side-loaded track's record, written last, does not.
+    test::limitDatabaseGrowth(connection, 3);
+    auto subtitles = std::make_shared<SideloadTrack>("subs");
+    subtitles->setUrl("subs/en.vtt");
+    subtitles->setType(MediaTrackType::Subtitle);
+    subtitles->setName(std::string(100000, 'n'));
+    try {
+        downloader->downloadTrack(subtitles);
+        ADD_FAILURE() << "the store took a record larger than its room";
+    } catch (const Error::Ptr& error) {
+        EXPECT_EQ(error->getErrorCode(), 402);
+    }
+    EXPECT_FALSE(downloader->hasCachedData());
+    EXPECT_TRUE(downloader->getScheduledTracks().empty());
+    EXPECT_EQ(test::storedRowCount(path), 0);
+
+    test::limitDatabaseGrowth(connection, 1 << 20);
+    test::downloadTracks(*downloader, {"a1"});
+    downloader.reset();
+    auto reopened = MediaDownloader::create(path);
+    ASSERT_NE(reopened->getPlaylist(), nullptr);
+    EXPECT_EQ(reopened->getScheduledTracks().size(), 1u);
+    EXPECT_TRUE(reopened->isDownloadFinished());
 }
 
 TEST(MediaDownloader, CountsA404AsStored) {
@@ -291,6 +332,50 @@ TEST(MediaDownloader, RefusesATrackThatLacksWhatItsKindNeeds) {
     ASSERT_EQ(scheduled.size(), 2u);
     EXPECT_EQ(scheduled[0]->getUrl(), "x.vtt");
     EXPECT_EQ(scheduled[1]->getUrl(), "x.bin");
+}
+
+TEST(MediaDownloader, ARefusedChoiceWritesNothingAndLeavesNoDownloadToServe) {
+    std::string manifest = test::RelativeManifest;
+    manifest.replace(manifest.find("video/$RepresentationID$/seg-"), 29, "video/$RepresentationID$/seg ");
+    manifest.replace(manifest.find("\"v2\""), 4, "\"playlist\"");
+    const struct {
+        const char* manifestTrack;
+        MediaTrackType type;
+        const char* url;
+    } cases[] = {
+        {"v1", MediaTrackType::Video, nullptr},
+        {"playlist", MediaTrackType::Video, nullptr},
+        {nullptr, MediaTrackType::Subtitle, "my subs.vtt"},
+        {nullptr, MediaTrackType::Subtitle, "{ORIGIN}/subs/my subs.vtt"},
+        {nullptr, MediaTrackType::Subtitle, ""},
+        {nullptr, MediaTrackType::None, "subs/en.vtt"},
+        {nullptr, MediaTrackType::Audio, "audio/extra.m4a"},
+    };
+    ManifestOrigin server(manifest);
+    for (const auto& c : cases) {
+        const std::string label = c.manifestTrack ? c.manifestTrack : c.url;
+        test::TemporaryDirectory directory;
+        const auto path = directory.file("d.db");
+        {
+            auto downloader = test::downloaderWithManifest(path, server.manifestUrl());
+            media::playlist::MediaTrack::Ptr track;
+            if (c.manifestTrack) {
+                track = test::trackWithId(*downloader, c.manifestTrack);
+            } else {
+                auto sideload = std::make_shared<SideloadTrack>("extra");
+                sideload->setUrl(test::withOrigin(c.url, server.origin.url("")));
+                sideload->setType(c.type);
+                track = sideload;
+            }
+            ASSERT_NE(track, nullptr) << label;
+            EXPECT_ANY_THROW(downloader->downloadTrack(track)) << label;
+            EXPECT_TRUE(downloader->getScheduledTracks().empty()) << label;
+            EXPECT_FALSE(downloader->hasCachedData()) << label;
+        }
+        EXPECT_EQ(test::storedRowCount(path), 0) << label;
+        EXPECT_EQ(MediaDownloader::create(path)->getPlaylist(), nullptr) << label;
+        EXPECT_THROW(LocalContentServer::create(path), YVException) << label;
+    }
 }
 
 TEST(MediaDownloader, RefusesToChooseATrackWhoseIdNamesAStoredValue) {

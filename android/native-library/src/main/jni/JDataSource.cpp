@@ -26,8 +26,8 @@ namespace {
 
 constexpr const char* kJavaClass = "DataSource";
 
-std::string callStringMethod(JNIEnv* env, jobject object, const char* className, const char* method,
-                             const char* signature) {
+std::string callPathMethod(JNIEnv* env, jobject object, const char* className, const char* method,
+                           const char* signature) {
     JNILocalRef<jclass> type(env, env->FindClass(className));
     JNIPendingException::throwIfPending(env);
     jmethodID id = env->GetMethodID(type.get(), method, signature);
@@ -35,7 +35,7 @@ std::string callStringMethod(JNIEnv* env, jobject object, const char* className,
     JNILocalRef<jobject> result(env, env->CallObjectMethod(object, id));
     JNIPendingException::throwIfPending(env);
     if (!result) throw YVException(std::string(className) + "." + method + " returned null");
-    return JNIStringUtils::makeStringFromJstring(env, static_cast<jstring>(result.get()));
+    return JNIStringUtils::makeUtf8StringFromJstring(env, static_cast<jstring>(result.get()));
 }
 
 std::string filesDirectory(JNIEnv* env, jobject context) {
@@ -46,7 +46,7 @@ std::string filesDirectory(JNIEnv* env, jobject context) {
     JNILocalRef<jobject> directory(env, env->CallObjectMethod(context, getFilesDir));
     JNIPendingException::throwIfPending(env);
     if (!directory) throw YVException("Context.getFilesDir returned null");
-    return callStringMethod(env, directory.get(), "java/io/File", "getAbsolutePath", "()Ljava/lang/String;");
+    return callPathMethod(env, directory.get(), "java/io/File", "getAbsolutePath", "()Ljava/lang/String;");
 }
 
 // The search from a Java Criteria: a copy of its own test with its siblings shared, so that the
@@ -76,7 +76,7 @@ JNIEXPORT void JNICALL Java_com_yorvane_cpp_exposed_dataaccess_DataSource_jniIni
         if (!context) throw YVException("DataSource needs a Context, and it is null");
         const std::string directory = filesDirectory(env, context);
         YV_LOG_INFO(nullptr, "Absolute Path : %s", directory.c_str());
-        const std::string fullPath = directory + "/" + JNIStringUtils::makeStringFromJstring(env, name);
+        const std::string fullPath = directory + "/" + JNIStringUtils::makeUtf8StringFromJstring(env, name);
         YV_LOG_INFO(nullptr, "Full Path : %s", fullPath.c_str());
         auto store = std::make_unique<SQLiteDataSource>(fullPath);
         setHandle(env, self, store.get());

@@ -25,7 +25,7 @@ JNIEXPORT void JNICALL Java_com_yorvane_cpp_internal_proxy_LocalContentServer_jn
                                                                                       jstring path) {
     guardNative(env, [&] {
         if (getHandle<LocalContentServer>(env, self)) throw YVException("LocalContentServer is already open");
-        auto server = std::make_unique<LocalContentServer>(JNIStringUtils::makeStringFromJstring(env, path));
+        auto server = std::make_unique<LocalContentServer>(JNIStringUtils::makeUtf8StringFromJstring(env, path));
         setHandle(env, self, server.get());
         server.release();
     });

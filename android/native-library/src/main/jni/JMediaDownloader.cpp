@@ -175,7 +175,7 @@ JNIEXPORT void JNICALL Java_com_yorvane_cpp_internal_download_MediaDownloader_jn
     guardNative(env, [&] {
         try {
             if (getHandle<Holder>(env, self)) throw YVException("MediaDownloader is already open");
-            const std::string file = JNIStringUtils::makeStringFromJstring(env, path);
+            const std::string file = JNIStringUtils::makeUtf8StringFromJstring(env, path);
             auto downloader = std::make_unique<MediaDownloader>(file);
             JavaVM* vm = nullptr;
             if (env->GetJavaVM(&vm) != JNI_OK) throw YVException("No Java VM");
@@ -234,7 +234,7 @@ JNIEXPORT void JNICALL Java_com_yorvane_cpp_internal_download_MediaDownloader_jn
             throw YVException("Playlist is already downloaded");
         }
         downloader->downloadPlaylist(
-            std::make_shared<yv::core::utils::Url>(JNIStringUtils::makeStringFromJstring(env, url)));
+            std::make_shared<yv::core::utils::Url>(JNIStringUtils::makeUrlFromJstring(env, url)));
     });
 }
 
@@ -305,7 +305,7 @@ JNIEXPORT void JNICALL Java_com_yorvane_cpp_internal_download_MediaDownloader_jn
     guardNative(env, [&] {
         MediaDownloader* downloader = downloaderOf(env, self);
         const std::string id = JNIStringUtils::makeStringFromJstring(env, trackId);
-        const std::string trackUrl = JNIStringUtils::makeStringFromJstring(env, url);
+        const std::string trackUrl = JNIStringUtils::makeUrlFromJstring(env, url);
         const std::string trackName = JNIStringUtils::makeStringFromJstring(env, name);
         const std::string trackLanguage = JNIStringUtils::makeStringFromJstring(env, language);
         YV_LOG_DEBUG(nullptr, "jniDownloadSideloadTrack() id = %s using downloader %p", id.c_str(),

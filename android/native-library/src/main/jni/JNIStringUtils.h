@@ -6,6 +6,8 @@
 /// that Java hands out, or bytes that are no UTF-8 at all. It is decoded to UTF-16 (each invalid
 /// piece becoming U+FFFD) and made with NewString, which accepts every sequence of code units,
 /// unlike NewStringUTF. Text that came from Java decodes back to exactly the same string.
+/// Text from Java that becomes a file name or a URL is read as UTF-8 instead, the form that the
+/// file system and the network expect; other text keeps Java's form, which stored values have.
 /// Stateless; each call uses the environment of the calling thread.
 
 #include <jni.h>
@@ -14,6 +16,7 @@
 
 #include "JNILocalRef.h"
 #include "JNIPendingException.h"
+#include "core/YVException.h"
 
 class JNIStringUtils {
 public:
@@ -25,6 +28,28 @@ public:
         std::string result(chars);
         env->ReleaseStringUTFChars(text, chars);
         return result;
+    }
+
+    /// The UTF-8 form of a string that becomes a file name; a null string gives the empty text.
+    /// Throws YVException for U+0000 or an unpaired surrogate, which no file name can hold.
+    static std::string makeUtf8StringFromJstring(JNIEnv* env, jstring text) { return toUtf8(unitsOf(env, text)); }
+
+    /// A string that becomes a URL: its UTF-8 form with every byte beyond ASCII percent-encoded, as
+    /// an IRI is mapped to a URI (RFC 3987); everything else is left to the URL's own parsing.
+    static std::string makeUrlFromJstring(JNIEnv* env, jstring text) {
+        static const char hexDigits[] = "0123456789ABCDEF";
+        std::string url;
+        for (const char c : makeUtf8StringFromJstring(env, text)) {
+            const unsigned byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                url.push_back(c);
+            } else {
+                url.push_back('%');
+                url.push_back(hexDigits[byte >> 4]);
+                url.push_back(hexDigits[byte & 0x0F]);
+            }
+        }
+        return url;
     }
 
     static JNILocalRef<jstring> makeJstring(JNIEnv* env, const std::string& text) {
@@ -126,6 +151,47 @@ public:
         return text;
     }
 
+    /// UTF-8 of UTF-16 text; throws YVException for U+0000 or an unpaired surrogate.
+    static std::string toUtf8(const std::u16string& units) {
+        std::string text;
+        text.reserve(units.size());
+        for (size_t i = 0; i < units.size(); ++i) {
+            unsigned value = units[i];
+            if (value == 0) throw yv::core::YVException("A path or URL from Java holds the character U+0000");
+            if (value >= 0xD800 && value <= 0xDFFF) {
+                const bool paired =
+                    value <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+                if (!paired) throw yv::core::YVException("A path or URL from Java holds an unpaired surrogate");
+                value = 0x10000 + ((value - 0xD800) << 10) + (units[++i] - 0xDC00u);
+            }
+            if (value < 0x80) {
+                text.push_back(static_cast<char>(value));
+            } else if (value < 0x800) {
+                text.push_back(static_cast<char>(0xC0 | (value >> 6)));
+                text.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+            } else if (value < 0x10000) {
+                text.push_back(static_cast<char>(0xE0 | (value >> 12)));
+                text.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+                text.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+            } else {
+                text.push_back(static_cast<char>(0xF0 | (value >> 18)));
+                text.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+                text.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+                text.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+            }
+        }
+        return text;
+    }
+
 private:
     static constexpr char16_t kReplacement = 0xFFFD;
+
+    static std::u16string unitsOf(JNIEnv* env, jstring text) {
+        if (!text) return std::u16string();
+        std::u16string units(static_cast<size_t>(env->GetStringLength(text)), u'\0');
+        static_assert(sizeof(jchar) == sizeof(char16_t), "jchar holds one UTF-16 code unit");
+        env->GetStringRegion(text, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar*>(units.data()));
+        JNIPendingException::throwIfPending(env);
+        return units;
+    }
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-/// An AdaptationSet: its attributes (texts empty and numbers -1 when absent), its descriptors, an
-/// optional SegmentTemplate and its Representations in document order.
+/// An AdaptationSet: its attributes (texts empty and numbers -1 when absent), its descriptors, the
+/// text of its BaseURL, an optional SegmentTemplate, the name of a segment addressing that the reader
+/// does not apply (empty when none) and its Representations in document order.
 ///
 /// Plain data, owned by its Period. List getters return the stored lists, so changes made through
 /// them are seen by every holder of the tree.
@@ -61,8 +62,12 @@ public:
     void setAudioChannelConfigurations(const std::vector<DashAudioChannelConfigurationElement::Ptr>& v);
     std::vector<DashContentProtectionElement::Ptr>& getContentProtections() { return contentProtections; }
     void setContentProtections(const std::vector<DashContentProtectionElement::Ptr>& v);
+    const std::string& getBaseUrl() const { return baseUrl; }
+    void setBaseUrl(const std::string& v) { baseUrl = v; }
     DashSegmentTemplateElement::Ptr getSegmentTemplate() const { return segmentTemplate; }
     void setSegmentTemplate(DashSegmentTemplateElement::Ptr v) { segmentTemplate = std::move(v); }
+    const std::string& getUnreadAddressing() const { return unreadAddressing; }
+    void setUnreadAddressing(const std::string& v) { unreadAddressing = v; }
     std::vector<DashRepresentationElement::Ptr>& getRepresentations() { return representations; }
     void setRepresentations(const std::vector<DashRepresentationElement::Ptr>& v);
 
@@ -84,7 +89,9 @@ private:
     int startWithSAP = -1;
     std::vector<DashAudioChannelConfigurationElement::Ptr> audioChannelConfigurations;
     std::vector<DashContentProtectionElement::Ptr> contentProtections;
+    std::string baseUrl;
     DashSegmentTemplateElement::Ptr segmentTemplate;
+    std::string unreadAddressing;
     std::vector<DashRepresentationElement::Ptr> representations;
 };
 

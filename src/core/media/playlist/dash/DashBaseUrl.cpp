@@ -34,6 +34,10 @@ std::string DashBaseUrl::prefixFor(const std::string& base, const std::string& r
     if (pathBegin == std::string::npos) return origin + "/";
     const size_t pathEnd = std::min(base.find_first_of("?#", pathBegin), base.size());
     const size_t lastSlash = pathEnd == 0 ? std::string::npos : base.rfind('/', pathEnd - 1);
+    // A last segment of "." or ".." names a folder, as removing dot segments turns "a/.." into "".
+    const size_t segmentBegin = lastSlash == std::string::npos || lastSlash < pathBegin ? pathBegin : lastSlash + 1;
+    const std::string lastSegment = base.substr(segmentBegin, pathEnd - segmentBegin);
+    if (lastSegment == "." || lastSegment == "..") return base.substr(0, pathEnd) + "/";
     if (lastSlash == std::string::npos || lastSlash < pathBegin)
         return hasAuthority ? origin + "/" : base.substr(0, scheme);
     return base.substr(0, lastSlash + 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-/// Bounds what one manifest may expand to: at most a million chunks and 256 MiB of text over all
+/// Bounds what one manifest may expand to: at most a million chunks and 128 MiB of text over all
 /// its tracks and chunks (their URLs, and the texts that every track of a set copies from it), so
 /// that a hostile count (an S with r="2147483647", a one-tick duration, a long text shared by many
 /// Representations) is refused before the memory is spent; and ten million timeline entries walked
@@ -17,7 +17,7 @@ namespace yv::core::media::playlist::dash {
 class DashChunkBudget {
 public:
     static constexpr unsigned long long MaxChunks = 1000000;
-    static constexpr unsigned long long MaxTextBytes = 256ull * 1024 * 1024;
+    static constexpr unsigned long long MaxTextBytes = 128ull * 1024 * 1024;
     static constexpr unsigned long long MaxTimelineEntries = 10000000;
 
     /// Takes the chunks from the budget, or throws when they do not fit.

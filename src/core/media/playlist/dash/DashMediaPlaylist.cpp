@@ -15,6 +15,7 @@
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
+#include "core/utils/StringUtils.h"
 
 namespace yv::core::media::playlist::dash {
 
@@ -56,8 +57,9 @@ void DashMediaPlaylist::removeTrack(MediaTrack::Ptr track) {
 // The offline copy of a download is served from the written model, so a manifest whose model the
 // writer refuses, or writes in a form that the reader refuses, would finish downloading and then
 // not play. The reader lets such values through (an empty id, a bandwidth or S duration of -1,
-// empty profiles, a template duration of -1, which is written as no duration); the playlist
-// refuses them here with the writer's and the reader's own checks.
+// empty profiles, a template duration of -1, which is written as no duration, and a negative
+// timescale, which is written back as a huge one or as none); the playlist refuses them here, mostly
+// with the writer's and the reader's own checks.
 void DashMediaPlaylist::refuseUnwritableModel() {
     DashMpdAdapter().validateInput(model);
     for (const auto& period : model->getPeriods()) {
@@ -66,6 +68,11 @@ void DashMediaPlaylist::refuseUnwritableModel() {
                 DashRepresentationAdapter().validateInput(representation);
             const auto segmentTemplate = set->getSegmentTemplate();
             if (!segmentTemplate) continue;
+            const int timescale = static_cast<int>(segmentTemplate->getTimescale());
+            if (timescale < 0) {
+                YV_THROW_LOGGED(nullptr,
+                                "A SegmentTemplate has the negative timescale " + utils::toString<int>(timescale));
+            }
             if (const auto timeline = segmentTemplate->getTimeline()) {
                 for (const auto& segment : timeline->getSegments()) DashSegmentAdapter().validateInput(segment);
             } else {
@@ -76,6 +83,37 @@ void DashMediaPlaylist::refuseUnwritableModel() {
     }
 }
 
+namespace {
+
+// A BaseURL applies beneath those of the levels above it, as a player applies it; an absent one
+// leaves the base as it is.
+std::string beneath(const std::string& base, const std::string& own) {
+    return own.empty() ? base : DashBaseUrl::resolve(base, own);
+}
+
+// Why a Representation's segments cannot be fetched as a player would fetch them; empty when they can.
+std::string unreadAddressingOf(const DashPeriodElement& period, const DashAdaptationSetElement& set,
+                               const DashRepresentationElement& representation) {
+    const struct {
+        const char* level;
+        const std::string& element;
+    } levels[] = {{"Representation", representation.getUnreadAddressing()},
+                  {"AdaptationSet", set.getUnreadAddressing()},
+                  {"Period", period.getUnreadAddressing()}};
+    for (const auto& level : levels) {
+        if (!level.element.empty()) {
+            return std::string("its ") + level.level + " has a " + level.element + " of its own, which is not read";
+        }
+    }
+    return std::string();
+}
+
+std::string refusalOfTrack(const std::string& id, const std::string& reason) {
+    return "Track " + id + " cannot be downloaded: " + reason;
+}
+
+}  // namespace
+
 void DashMediaPlaylist::createTracks() {
     DashChunkBudget budget;
     const std::vector<DashPeriodElement::Ptr> periods = model->getPeriods();
@@ -83,63 +121,86 @@ void DashMediaPlaylist::createTracks() {
     for (size_t index = 0; index < periods.size(); ++index) {
         const auto& period = periods[index];
         YV_LOG_DEBUG(nullptr, "Period BaseUrl = %s", period->getBaseUrl().c_str());
+        const std::string periodBase = beneath(model->getBaseUrl(), period->getBaseUrl());
         for (const auto& set : period->getAdaptationSets()) {
             YV_LOG_DEBUG(nullptr, "AdaptationSet ContentType = %s", set->getContentType().c_str());
-            createTracksForAdaptationSet(set, period->getBaseUrl(), lengths[index], budget);
+            createTracksForAdaptationSet(*period, set, beneath(periodBase, set->getBaseUrl()), lengths[index], budget);
         }
     }
 }
 
-void DashMediaPlaylist::createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
+void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+                                                     const std::string& baseUrl,
                                                      const std::optional<DashDuration>& periodLength,
                                                      DashChunkBudget& budget) {
-    auto segmentTemplate = set->getSegmentTemplate();
-    if (!segmentTemplate) {
-        for (const auto& representation : set->getRepresentations()) {
-            auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
-            track->setType(MediaTrackType::Subtitle);
-            track->setBitrate(representation->getBandwidth());
-            const std::string& own = representation->getBaseUrl();
-            const std::string url = own.empty() ? own : DashBaseUrl::resolve(baseUrl, own);
-            budget.spendTextBytes(url.size());
-            track->setUrl(url);
-            YV_LOG_DEBUG(nullptr, "Track type: %d track url =%s", static_cast<int>(track->getType()),
-                         track->getUrl().c_str());
-            tracks.push_back(track);
-        }
-        return;
+    const auto segmentTemplate = set->getSegmentTemplate();
+    if (segmentTemplate) {
+        YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
+                     segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
     }
-    YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
-                 segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
-    const MediaTrackType type = getTrackType(set);
-    // Every track of the set gets its own copy of the set's language.
-    budget.spendTextBytes(static_cast<unsigned long long>(set->getLanguage().size()) *
-                          set->getRepresentations().size());
     for (const auto& representation : set->getRepresentations()) {
         auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
-        track->setType(type);
-        track->setResolution({representation->getWidth(), representation->getHeight()});
-        track->setBitrate(representation->getBandwidth());
-        // A Representation's own BaseURL applies beneath the Period's, as a player applies it.
-        const std::string& own = representation->getBaseUrl();
-        const std::string base = own.empty() ? baseUrl : DashBaseUrl::resolve(baseUrl, own);
-        track->createChunks(representation, segmentTemplate, base, periodLength, budget);
-        track->setLanguage(set->getLanguage());
-        std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
-        budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
-                                                             representation->getIdentifier()));
-        DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
-        DashTemplateText::refuseUnfilled(initialization);
-        track->setUrl(initialization);
-        YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
-                     representation->getBandwidth(), representation->getWidth(), representation->getHeight(),
-                     initialization.c_str());
+        const std::string& id = representation->getIdentifier();
+        const std::string unread = unreadAddressingOf(period, *set, *representation);
+        if (!unread.empty()) {
+            // Listed all the same, so that the application sees the track and learns why it cannot have it.
+            track->setType(getTrackType(*set));
+            track->setResolution({representation->getWidth(), representation->getHeight()});
+            track->setBitrate(representation->getBandwidth());
+            track->setLanguage(set->getLanguage());
+            track->setRefusal(refusalOfTrack(id, unread));
+            budget.spendTextBytes(track->getRefusal().size() + set->getLanguage().size());
+            YV_LOG_DEBUG(nullptr, "%s", track->getRefusal().c_str());
+        } else if (!segmentTemplate) {
+            track->setType(MediaTrackType::Subtitle);
+            track->setBitrate(representation->getBandwidth());
+            // The file is the Representation's own BaseURL; one above it names a folder at most.
+            const std::string& own = representation->getBaseUrl();
+            if (own.empty()) {
+                track->setRefusal(refusalOfTrack(id, "its Representation has no BaseURL of its own to name its file"));
+                budget.spendTextBytes(track->getRefusal().size());
+            } else {
+                track->setUrl(DashBaseUrl::resolve(baseUrl, own));
+                budget.spendTextBytes(track->getUrl().size());
+            }
+            YV_LOG_DEBUG(nullptr, "Track type: %d track url =%s", static_cast<int>(track->getType()),
+                         track->getUrl().c_str());
+        } else {
+            createTemplateTrack(*track, *set, representation, segmentTemplate, baseUrl, periodLength, budget);
+        }
         tracks.push_back(track);
     }
 }
 
-MediaTrackType DashMediaPlaylist::getTrackType(DashAdaptationSetElement::Ptr set) {
-    const std::string& contentType = set->getContentType();
+void DashMediaPlaylist::createTemplateTrack(DashMediaTrack& track, DashAdaptationSetElement& set,
+                                            DashRepresentationElement::Ptr representation,
+                                            DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
+                                            const std::optional<DashDuration>& periodLength, DashChunkBudget& budget) {
+    const MediaTrackType type = getTrackType(set);
+    track.setType(type);
+    track.setResolution({representation->getWidth(), representation->getHeight()});
+    track.setBitrate(representation->getBandwidth());
+    const std::string base = beneath(baseUrl, representation->getBaseUrl());
+    track.createChunks(representation, segmentTemplate, base, periodLength, budget);
+    // Every track of the set gets its own copy of the set's language.
+    budget.spendTextBytes(set.getLanguage().size());
+    track.setLanguage(set.getLanguage());
+    // Without an initialization segment (a set of thumbnails, say) the track has no file of its own,
+    // which leaves it unchosen rather than the whole manifest refused.
+    if (segmentTemplate->getInitializationTemplate().empty()) return;
+    std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
+    budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
+                                                         representation->getIdentifier()));
+    DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
+    DashTemplateText::refuseUnfilled(initialization);
+    track.setUrl(initialization);
+    YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
+                 representation->getBandwidth(), representation->getWidth(), representation->getHeight(),
+                 initialization.c_str());
+}
+
+MediaTrackType DashMediaPlaylist::getTrackType(const DashAdaptationSetElement& set) {
+    const std::string& contentType = set.getContentType();
     if (contentType == "audio") return MediaTrackType::Audio;
     if (contentType == "video") return MediaTrackType::Video;
     if (contentType == "text") return MediaTrackType::Subtitle;

@@ -15,6 +15,7 @@
 #include "core/media/playlist/dash/DashAdaptationSetElement.h"
 #include "core/media/playlist/dash/DashChunkBudget.h"
 #include "core/media/playlist/dash/DashDuration.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
 #include "core/media/playlist/dash/DashMpdElement.h"
 
 namespace yv::core::media::playlist::dash {
@@ -39,9 +40,14 @@ public:
 private:
     void refuseUnwritableModel();
     void createTracks();
-    void createTracksForAdaptationSet(DashAdaptationSetElement::Ptr set, const std::string& baseUrl,
-                                      const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
-    MediaTrackType getTrackType(DashAdaptationSetElement::Ptr set);
+    void createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+                                      const std::string& baseUrl, const std::optional<DashDuration>& periodLength,
+                                      DashChunkBudget& budget);
+    void createTemplateTrack(DashMediaTrack& track, DashAdaptationSetElement& set,
+                             DashRepresentationElement::Ptr representation,
+                             DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
+                             const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
+    MediaTrackType getTrackType(const DashAdaptationSetElement& set);
     std::vector<std::optional<DashDuration>> getPeriodLengths();
 
     std::vector<MediaTrack::Ptr> tracks;

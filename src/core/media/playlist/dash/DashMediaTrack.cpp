@@ -96,6 +96,10 @@ void DashMediaTrack::setBitrate(int value) {
     bitrate = value;
 }
 
+void DashMediaTrack::setRefusal(const std::string& value) {
+    refusal = value;
+}
+
 void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
                                   DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl) {
     DashChunkBudget budget;

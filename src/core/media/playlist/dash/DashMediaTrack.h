@@ -44,6 +44,11 @@ public:
     void setName(const std::string& name);
     void setBitrate(int bitrate);
 
+    /// Why the track cannot be downloaded, as the whole message; empty when it can. A track whose
+    /// segments the manifest addresses in a way that is not read has no URL and no chunks.
+    const std::string& getRefusal() const { return refusal; }
+    void setRefusal(const std::string& refusal);
+
     /// Appends the chunks of the Representation under the template; the base URL is the BaseURL
     /// that applies to the Representation. Without a Period length a duration template gives one chunk.
     void createChunks(DashRepresentationElement::Ptr representation, DashSegmentTemplateElement::Ptr segmentTemplate,
@@ -85,6 +90,7 @@ private:
     std::string name;
     int bitrate = 0;
     std::pair<int, int> resolution{0, 0};
+    std::string refusal;
 };
 
 }  // namespace yv::core::media::playlist::dash

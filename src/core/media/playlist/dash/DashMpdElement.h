@@ -1,7 +1,8 @@
 #pragma once
 
 /// The MPD root: profiles and minBufferTime (required), the other root attributes as texts with
-/// their defaults (so that a rewrite always declares the namespaces), and the Periods in order.
+/// their defaults (so that a rewrite always declares the namespaces), the text of its BaseURL (empty
+/// when absent) and the Periods in order.
 ///
 /// The root owns the whole tree; holders of the same root share one tree, and the only deep copy is
 /// writing the tree to text and reading it again. A tree is changed only by the thread that owns it.
@@ -40,6 +41,8 @@ public:
     void setXmlnsMas(const std::string& v) { xmlnsMas = v; }
     const std::string& getXsiSchemaLocation() const { return xsiSchemaLocation; }
     void setXsiSchemaLocation(const std::string& v) { xsiSchemaLocation = v; }
+    const std::string& getBaseUrl() const { return baseUrl; }
+    void setBaseUrl(const std::string& v) { baseUrl = v; }
     std::vector<DashPeriodElement::Ptr>& getPeriods() { return periods; }
     void setPeriods(const std::vector<DashPeriodElement::Ptr>& v);
 
@@ -56,6 +59,7 @@ private:
     std::string xsiSchemaLocation =
         "urn:mpeg:dash:schema:mpd:2011 "
         "http://standards.iso.org/ittf/PubliclyAvailableStandards/MPEG-DASH_schema_files/DASH-MPD.xsd";
+    std::string baseUrl;
     std::vector<DashPeriodElement::Ptr> periods;
 };
 

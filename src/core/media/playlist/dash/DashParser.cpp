@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "core/YVException.h"
+#include "core/media/playlist/dash/DashTextEncoding.h"
 #include "core/media/playlist/dash/DashXmlShape.h"
 #include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
 #include "core/utils/StringUtils.h"
@@ -13,19 +14,28 @@ namespace {
 
 const std::string ParsingFailed = "Dash Manifest parsing failed : ";
 
-// The XML library stops at the first zero byte, except that a truncated UTF-8 sequence makes it
-// step up to three bytes further; the zero bytes after the text keep those steps inside the buffer.
-std::string terminatedForParsing(const std::string& text) {
-    std::string terminated = text.substr(0, text.find('\0'));
-    terminated.append(4, '\0');
-    return terminated;
+void refuseLongerThanLimit() {
+    YV_THROW_LOGGED(nullptr, ParsingFailed + "the text is longer than " +
+                                 utils::toString<unsigned long long>(DashParser::MaxTextBytes) + " bytes");
 }
 
 }  // namespace
 
 DashMpdElement::Ptr DashParser::createMpd(const std::string& text) {
-    const std::string terminated = terminatedForParsing(text);
-    const auto shape = DashXmlShape::measure(terminated.c_str(), MaxNestingDepth, MaxAttributes);
+    // The text that the library parses is UTF-8 in full, so no truncated sequence makes it step past
+    // the zero byte at its end.
+    if (text.size() > MaxTextBytes) refuseLongerThanLimit();
+    const std::string terminated = DashTextEncoding::toUtf8(text);
+    if (terminated.size() > MaxTextBytes) refuseLongerThanLimit();
+    DashXmlShape::Shape limits;
+    limits.depth = MaxNestingDepth;
+    limits.attributes = MaxAttributes;
+    limits.nodes = MaxNodes;
+    limits.attributesInAll = MaxAttributesInAll;
+    limits.periods = MaxPeriods;
+    limits.adaptationSets = MaxAdaptationSets;
+    limits.representations = MaxRepresentations;
+    const auto shape = DashXmlShape::measure(terminated.c_str(), limits);
     if (shape.depth > MaxNestingDepth) {
         YV_THROW_LOGGED(nullptr, ParsingFailed + "elements are nested more than " +
                                      utils::toString<int>(MaxNestingDepth) + " levels deep");
@@ -33,6 +43,21 @@ DashMpdElement::Ptr DashParser::createMpd(const std::string& text) {
     if (shape.attributes > MaxAttributes) {
         YV_THROW_LOGGED(
             nullptr, ParsingFailed + "an element has more than " + utils::toString<int>(MaxAttributes) + " attributes");
+    }
+    const struct {
+        long count;
+        long limit;
+        const char* what;
+    } counts[] = {{shape.nodes, MaxNodes, "nodes"},
+                  {shape.attributesInAll, MaxAttributesInAll, "attributes"},
+                  {shape.periods, MaxPeriods, "Periods"},
+                  {shape.adaptationSets, MaxAdaptationSets, "AdaptationSets"},
+                  {shape.representations, MaxRepresentations, "Representations"}};
+    for (const auto& count : counts) {
+        if (count.count > count.limit) {
+            YV_THROW_LOGGED(nullptr, ParsingFailed + "the manifest holds more than " +
+                                         utils::toString<long>(count.limit) + " " + count.what);
+        }
     }
     TiXmlDocument document;
     document.Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);

@@ -1,6 +1,7 @@
 #pragma once
 
-/// A Period: its duration text, the text of its BaseURL and its AdaptationSets in document order.
+/// A Period: its duration text, the text of its BaseURL, the name of a segment addressing of its own
+/// that the reader does not apply (empty when none) and its AdaptationSets in document order.
 ///
 /// Plain data, owned by the MPD. getAdaptationSets returns the stored list, so removals and
 /// additions made through it are seen by every holder of the tree.
@@ -25,12 +26,15 @@ public:
     void setDuration(const std::string& v) { duration = v; }
     const std::string& getBaseUrl() const { return baseUrl; }
     void setBaseUrl(const std::string& v) { baseUrl = v; }
+    const std::string& getUnreadAddressing() const { return unreadAddressing; }
+    void setUnreadAddressing(const std::string& v) { unreadAddressing = v; }
     std::vector<DashAdaptationSetElement::Ptr>& getAdaptationSets() { return adaptationSets; }
     void setAdaptationSets(const std::vector<DashAdaptationSetElement::Ptr>& v);
 
 private:
     std::string duration;
     std::string baseUrl;
+    std::string unreadAddressing;
     std::vector<DashAdaptationSetElement::Ptr> adaptationSets;
 };
 

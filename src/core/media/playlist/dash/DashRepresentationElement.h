@@ -1,7 +1,8 @@
 #pragma once
 
-/// A Representation: id and bandwidth (both required), width and height (-1 when absent), sar,
-/// codecs, scanType and the text of its BaseURL (empty when absent).
+/// A Representation: id and bandwidth (both required), width and height (-1 when absent), mimeType,
+/// sar, codecs, scanType, the text of its BaseURL (empty when absent) and the name of a segment
+/// addressing of its own that the reader does not apply (empty when none).
 ///
 /// Plain data, owned by its AdaptationSet.
 
@@ -25,6 +26,8 @@ public:
     void setWidth(int value) { width = value; }
     int getHeight() const { return height; }
     void setHeight(int value) { height = value; }
+    const std::string& getMimeType() const { return mimeType; }
+    void setMimeType(const std::string& value) { mimeType = value; }
     const std::string& getSar() const { return sar; }
     void setSar(const std::string& value) { sar = value; }
     const std::string& getCodecs() const { return codecs; }
@@ -33,16 +36,20 @@ public:
     void setScanType(const std::string& value) { scanType = value; }
     const std::string& getBaseUrl() const { return baseUrl; }
     void setBaseUrl(const std::string& value) { baseUrl = value; }
+    const std::string& getUnreadAddressing() const { return unreadAddressing; }
+    void setUnreadAddressing(const std::string& value) { unreadAddressing = value; }
 
 private:
     std::string identifier;
     int bandwidth;
     int width = -1;
     int height = -1;
+    std::string mimeType;
     std::string sar;
     std::string codecs;
     std::string scanType;
     std::string baseUrl;
+    std::string unreadAddressing;
 };
 
 }  // namespace yv::core::media::playlist::dash

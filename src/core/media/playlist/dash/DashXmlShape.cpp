@@ -1,6 +1,7 @@
 #include "core/media/playlist/dash/DashXmlShape.h"
 
 #include <cstring>
+#include <string>
 
 namespace yv::core::media::playlist::dash {
 
@@ -49,13 +50,18 @@ const char* readName(const char* p) {
 
 }  // namespace
 
-DashXmlShape::Shape DashXmlShape::measure(const char* text, int depthLimit, int attributeLimit) {
-    DashXmlShape scanner(depthLimit, attributeLimit);
+DashXmlShape::Shape DashXmlShape::measure(const char* text, const Shape& limits) {
+    DashXmlShape scanner(limits);
     scanner.parseDocument(text);
     return scanner.shape;
 }
 
-DashXmlShape::DashXmlShape(int depths, int attributes) : depthLimit(depths), attributeLimit(attributes) {}
+DashXmlShape::DashXmlShape(const Shape& shapeLimits) : limits(shapeLimits) {}
+
+// False once the document holds more nodes than the limit.
+bool DashXmlShape::countNode() {
+    return ++shape.nodes <= limits.nodes;
+}
 
 const char* DashXmlShape::skipWhiteSpace(const char* p) const {
     if (utf8) {
@@ -106,6 +112,7 @@ const char* DashXmlShape::parseDocument(const char* p) {
 }
 
 const char* DashXmlShape::parseNode(Kind kind, const char* p, bool* utf8Declared) {
+    if (kind != Kind::None && !countNode()) return nullptr;
     switch (kind) {
         case Kind::Declaration:
             return parseDeclaration(p, utf8Declared);
@@ -135,13 +142,17 @@ const char* DashXmlShape::parseNode(Kind kind, const char* p, bool* utf8Declared
 
 const char* DashXmlShape::parseElement(const char* p) {
     if (++depth > shape.depth) shape.depth = depth;
-    if (shape.depth > depthLimit) return nullptr;
+    if (shape.depth > limits.depth) return nullptr;
     int attributes = 0;
     p = skipWhiteSpace(p + 1);
     const char* nameStart = p;
     p = readName(p);
     if (!p || !*p) return nullptr;
     const size_t nameLength = static_cast<size_t>(p - nameStart);
+    const std::string name(nameStart, nameLength);
+    if (name == "Period" && ++shape.periods > limits.periods) return nullptr;
+    if (name == "AdaptationSet" && ++shape.adaptationSets > limits.adaptationSets) return nullptr;
+    if (name == "Representation" && ++shape.representations > limits.representations) return nullptr;
     while (p && *p) {
         p = skipWhiteSpace(p);
         if (!*p) return nullptr;
@@ -162,7 +173,8 @@ const char* DashXmlShape::parseElement(const char* p) {
         p = parseAttribute(p, nullptr, 0);
         if (!p || !*p) return nullptr;
         if (++attributes > shape.attributes) shape.attributes = attributes;
-        if (shape.attributes > attributeLimit) return nullptr;
+        if (shape.attributes > limits.attributes) return nullptr;
+        if (++shape.attributesInAll > limits.attributesInAll) return nullptr;
     }
     return nullptr;
 }
@@ -188,6 +200,7 @@ const char* DashXmlShape::readValue(const char* p) {
 
 const char* DashXmlShape::parseText(const char* p) {
     if (startsWith(p, "<![CDATA[")) return parseNode(Kind::CData, p, nullptr);
+    if (!countNode()) return nullptr;
     p = skipWhiteSpace(p);
     int ignored;
     while (*p && *p != '<') {

@@ -65,10 +65,10 @@ TEST(DashAdaptationSetAdapter, RewritesAttributesInTheWritersOrderAndOnlyWhenPre
     for (const auto& c : cases) EXPECT_EQ(rewrite<DashAdaptationSetAdapter>(c.in), c.out) << c.in;
 }
 
-TEST(DashAdaptationSetAdapter, KeepsDescriptorsTemplateAndRepresentationsAndDropsTheRest) {
+TEST(DashAdaptationSetAdapter, KeepsDescriptorsBaseUrlTemplateAndRepresentationsAndDropsTheRest) {
     const std::string in =
         "<AdaptationSet>"
-        "<Role schemeIdUri='urn:role' value='main'/><BaseURL>dropped/</BaseURL>"
+        "<Role schemeIdUri='urn:role' value='main'/><BaseURL>first/</BaseURL><BaseURL>kept/</BaseURL>"
         "<ContentProtection schemeIdUri='urn:cenc' value='cenc' cenc:default_KID='1234'><cenc:pssh>x</cenc:pssh>"
         "</ContentProtection>"
         "<ContentProtection schemeIdUri='urn:drm' cenc:default_KID=''/>"
@@ -85,6 +85,7 @@ TEST(DashAdaptationSetAdapter, KeepsDescriptorsTemplateAndRepresentationsAndDrop
               "<ContentProtection schemeIdUri=\"urn:cenc\" value=\"cenc\" cenc:default_KID=\"1234\" />"
               "<ContentProtection schemeIdUri=\"urn:drm\" cenc:default_KID=\"\" />"
               "<ContentProtection value=\"v\" />"
+              "<BaseURL>kept/</BaseURL>"
               "<SegmentTemplate timescale=\"1\" media=\"second\" duration=\"2\" />"
               "<Representation id=\"a\" bandwidth=\"10\" /><Representation id=\"b\" bandwidth=\"20\" />"
               "</AdaptationSet>");
@@ -139,7 +140,8 @@ TEST(DashRepresentationAdapter, RewritesItsAttributesAndTheLastBaseUrl) {
     } cases[] = {
         {"<Representation bandwidth='5' id='v'/>", "<Representation id=\"v\" bandwidth=\"5\" />"},
         {"<Representation id='v' bandwidth='abc' codecs='avc1' height='720' width='1280' sar='1:1' mimeType='m'/>",
-         "<Representation id=\"v\" bandwidth=\"0\" width=\"1280\" height=\"720\" sar=\"1:1\" codecs=\"avc1\" />"},
+         "<Representation id=\"v\" bandwidth=\"0\" width=\"1280\" height=\"720\" sar=\"1:1\" codecs=\"avc1\" "
+         "mimeType=\"m\" />"},
         {"<Representation id='v' bandwidth='1' scanType='progressive'/>",
          "<Representation id=\"v\" bandwidth=\"1\" scanType=\"progressive\" />"},
         {"<Representation id='v' bandwidth='1'><BaseURL>one/</BaseURL><SegmentTemplate duration='1'/>"

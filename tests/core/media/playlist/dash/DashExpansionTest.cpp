@@ -132,7 +132,6 @@ TEST(DashDurationExpansion, YieldsEverySegmentOfThePeriodFromStartNumber) {
         {manifest(numbered("duration='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='-4'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='4' timescale='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
-        {manifest(numbered("duration='4' timescale='-1'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='4'"), "duration='30 seconds'"), 1, "v1-1.m4s", "v1-1.m4s"},
     };
     for (const auto& c : cases) {
@@ -272,12 +271,18 @@ TEST(DashPlaceholders, AMissingPlaceholderStillRefusesTheManifestWithOutOfRange)
         numbered("duration='2'", "$RepresentationID$/$Time$.m4s"),
         numbered("duration='2'", "segment-$Number$.m4s"),
         timeline("<S d='1'/>", "", "$RepresentationID$-$Number$"),
-        "<SegmentTemplate media='$RepresentationID$-$Number$' duration='2'/>",
+        "<SegmentTemplate initialization='init.mp4' media='$RepresentationID$-$Number$' duration='2'/>",
     };
     for (const auto& segmentTemplate : cases) {
         std::string text = manifest(segmentTemplate);
         EXPECT_THROW(MediaPlaylistAdapter().adapt(text), std::out_of_range) << segmentTemplate;
     }
+}
+
+TEST(DashPlaceholders, ATemplateWithoutInitializationGivesATrackWithoutAFileOfItsOwn) {
+    DashMediaPlaylist playlist(manifest("<SegmentTemplate media='$RepresentationID$-$Number$' duration='2'/>"));
+    EXPECT_EQ(playlist.getTracks().at(0)->getUrl(), "");
+    EXPECT_EQ(playlist.getTracks().at(0)->getChunks().at(0)->getUrl(), "v1-1");
 }
 
 TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
@@ -298,6 +303,13 @@ TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
         {"https://cdn.example/x/?token=1", "a.m4s", "https://cdn.example/x/a.m4s"},
         {"https://cdn.example/x/", "/a.m4s", "https://cdn.example/a.m4s"},
         {"https://cdn.example/x/", "//other.example/a.m4s", "https://other.example/a.m4s"},
+        // A last segment of "." or ".." is a folder: the reference goes beneath it, not beside it.
+        {"video/..", "a.m4s", "video/../a.m4s"},
+        {"video/.", "a.m4s", "video/./a.m4s"},
+        {"..", "a.m4s", "../a.m4s"},
+        {"https://cdn.example/x/y/..", "a.m4s", "https://cdn.example/x/y/../a.m4s"},
+        {"https://cdn.example/x/..?token=1", "a.m4s", "https://cdn.example/x/../a.m4s"},
+        {"video/..hd", "a.m4s", "video/a.m4s"},
     };
     for (const auto& c : cases) EXPECT_EQ(DashBaseUrl::resolve(c.base, c.reference), c.resolved) << c.base;
 }
@@ -362,10 +374,11 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
                           timeline("", "", ids + "$Time$") + "<Representation id='" + std::string(15000, 'i') +
                           "' bandwidth='1'/></AdaptationSet></Period></MPD>";
     for (auto* text : {&copies, &longIds}) {
-        EXPECT_NE(thrownMessage<YVException>([&] {
-                      MediaPlaylistAdapter().adapt(*text);
-                  }).find("more than 268435456 bytes of track and chunk text"),
-                  std::string::npos);
+        EXPECT_NE(
+            thrownMessage<YVException>([&] {
+                MediaPlaylistAdapter().adapt(*text);
+            }).find("more than " + std::to_string(DashChunkBudget::MaxTextBytes) + " bytes of track and chunk text"),
+            std::string::npos);
     }
 
     // Entries that yield nothing still cost a walk for every Representation.

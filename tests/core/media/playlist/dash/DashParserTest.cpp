@@ -56,13 +56,15 @@ TEST(DashParser, RefusesTextThatIsNoManifest) {
     }
 }
 
-TEST(DashParser, ReadsARootOfAnyNameAndWarnsAboutItsChildrenOtherThanPeriods) {
+TEST(DashParser, ReadsARootOfAnyNameAndWarnsAboutItsChildrenOtherThanPeriodsAndBaseUrls) {
     yv::test::LogCapture log;
     auto mpd = DashParser().createMpd(
-        "<Manifest profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/></Manifest>");
+        "<Manifest profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/><Title/></Manifest>");
     EXPECT_EQ(mpd->getPeriods().size(), 1u);
+    EXPECT_EQ(mpd->getBaseUrl(), "x/");
     EXPECT_EQ(log.count("Unkown Element 'Period' parsed in <MPD>"), 1u);
-    EXPECT_EQ(log.count("Unkown Element 'BaseURL' parsed in <MPD>"), 1u);
+    EXPECT_EQ(log.count("Unkown Element 'Title' parsed in <MPD>"), 1u);
+    EXPECT_EQ(log.count("Unkown Element 'BaseURL' parsed in <MPD>"), 0u);
 }
 
 TEST(DashParser, StopsReadingAtTheFirstZeroByte) {
@@ -123,6 +125,97 @@ TEST(DashParser, RefusesAnElementWithMoreThanTwoHundredFiftySixAttributes) {
     EXPECT_EQ(refusal(withAttributes(257)), "Dash Manifest parsing failed : an element has more than 256 attributes");
     EXPECT_EQ(refusal(withAttributes(1000000)),
               "Dash Manifest parsing failed : an element has more than 256 attributes");
+}
+
+// The language of the first AdaptationSet of a manifest whose every other byte is ASCII.
+std::string languageOf(const std::string& text) {
+    return DashParser().createMpd(text)->getPeriods().at(0)->getAdaptationSets().at(0)->getLanguage();
+}
+
+std::string withLanguage(const std::string& declaration, const std::string& language) {
+    return declaration + "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet lang='" + language +
+           "'/></Period></MPD>";
+}
+
+std::string utf16(const std::string& ascii, bool bigEndian) {
+    std::string text = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (char c : ascii) text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return text;
+}
+
+TEST(DashParser, ReadsEveryEncodingIntoUtf8AndItsCopyReadsBackTheSame) {
+    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>";
+    const struct {
+        std::string text;
+        const char* language;
+    } cases[] = {
+        {withLanguage(latin1, "caf\xe9 &#233;&#8482;"), "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
+        {withLanguage("\xef\xbb\xbf<?xml version='1.0' encoding='UTF-8'?>", "caf\xc3\xa9 &#233;&#8482;"),
+         "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
+        {withLanguage("", "caf\xc3\xa9 &#233;&#8482;"), "caf\xc3\xa9 \xc3\xa9\xe2\x84\xa2"},
+        {withLanguage("<?xml version='1.0' encoding=\"windows-1252\"?>", "\x99\xe9"), "\xe2\x84\xa2\xc3\xa9"},
+        // A byte that is no part of a UTF-8 character is replaced, so the copy stays UTF-8.
+        {withLanguage("<?xml version='1.0' encoding='utf-8'?>", "caf\xe9"), "caf\xef\xbf\xbd"},
+        {withLanguage("<?xml version='1.0' encoding='ISO-8859-2'?>", "plain &#233;"), "plain \xc3\xa9"},
+        {utf16(withLanguage("<?xml version='1.0' encoding='UTF-16'?>", "&#8482;"), false), "\xe2\x84\xa2"},
+        {utf16(withLanguage("", "&#8482;"), true), "\xe2\x84\xa2"},
+        {utf16(withLanguage("<?xml version='1.0'?>", "x"), false).substr(2), "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(languageOf(c.text), c.language) << c.text;
+        const std::string written = rewrite(c.text);
+        EXPECT_EQ(languageOf(written), c.language) << written;
+        EXPECT_EQ(rewrite(written), written);
+    }
+    EXPECT_EQ(refusal(withLanguage("<?xml version='1.0' encoding='ISO-8859-2'?>", "\xb5")),
+              "Dash Manifest parsing failed : the text's encoding 'iso-8859-2' is not read");
+}
+
+std::string repeated(const std::string& piece, long count) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+std::string mpdHolding(const std::string& body) {
+    return "<MPD profiles='p' minBufferTime='PT2S'>" + body + "</MPD>";
+}
+
+TEST(DashParser, RefusesAManifestThatHoldsMoreThanItsLimitsBeforeBuildingIt) {
+    const std::string onePeriod =
+        "<Period><AdaptationSet><SegmentTemplate media='$RepresentationID$$Number$' duration='1'/>"
+        "<Representation id='v' bandwidth='1'/></AdaptationSet></Period>";
+    const std::string set = "<AdaptationSet><Representation id='v' bandwidth='1'/></AdaptationSet>";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        // Read as it was, this one took over 600 MB before its playlist existed.
+        {mpdHolding(repeated(onePeriod, 200000)), "the manifest holds more than 10000 Periods"},
+        {mpdHolding(repeated("<Period/>", DashParser::MaxPeriods + 1)), "the manifest holds more than 10000 Periods"},
+        {mpdHolding("<Period>" + repeated("<AdaptationSet/>", DashParser::MaxAdaptationSets + 1) + "</Period>"),
+         "the manifest holds more than 40000 AdaptationSets"},
+        {mpdHolding("<Period><AdaptationSet>" +
+                    repeated("<Representation id='v' bandwidth='1'/>", DashParser::MaxRepresentations + 1) +
+                    "</AdaptationSet></Period>"),
+         "the manifest holds more than 40000 Representations"},
+        {mpdHolding(repeated("<x/>", DashParser::MaxNodes)), "the manifest holds more than 300000 nodes"},
+        {mpdHolding(repeated("<!---->", DashParser::MaxNodes)), "the manifest holds more than 300000 nodes"},
+        {mpdHolding(repeated("<x a='' b='' c=''/>", DashParser::MaxAttributesInAll / 3)),
+         "the manifest holds more than 600000 attributes"},
+        {mpdHolding("<!--" + std::string(DashParser::MaxTextBytes, ' ') + "-->"),
+         "the text is longer than 33554432 bytes"},
+        // Latin-1 grows when it is brought into UTF-8.
+        {"<?xml version='1.0' encoding='latin1'?>" + mpdHolding(std::string(DashParser::MaxTextBytes / 2 + 1, '\xe9')),
+         "the text is longer than 33554432 bytes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.text), "Dash Manifest parsing failed : " + c.message) << c.text.substr(0, 200);
+    }
+    // At the limits a manifest is read.
+    auto mpd = DashParser().createMpd(mpdHolding(repeated("<Period>" + set + set + set + set + "</Period>", 10000)));
+    EXPECT_EQ(mpd->getPeriods().size(), 10000u);
 }
 
 // The depth of the tree that the XML library builds and the most attributes of one of its
@@ -200,7 +293,10 @@ TEST(DashXmlShape, NeverMeasuresLessThanTheXmlLibraryBuilds) {
         text.append(4, '\0');
         TiXmlDocument document;
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-        const auto measured = DashXmlShape::measure(text.c_str(), 1000, 1000);
+        DashXmlShape::Shape limits;
+        limits.depth = limits.attributes = 1000;
+        limits.nodes = limits.attributesInAll = limits.periods = limits.adaptationSets = limits.representations = 1000;
+        const auto measured = DashXmlShape::measure(text.c_str(), limits);
         const auto built = treeShape(document);
         ASSERT_GE(measured.depth, built.depth) << text.c_str();
         ASSERT_GE(measured.attributes, built.attributes) << text.c_str();

@@ -7,6 +7,7 @@
 #include "core/media/playlist/MediaPlaylistAdapter.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/media/playlist/dash/DashMediaPlaylist.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
 #include "core/media/playlist/dash/DashParser.h"
 #include "support/LogCapture.h"
 
@@ -51,7 +52,7 @@ TEST(DashMediaPlaylist, TypesTracksByTheSetsContentTypeAndSetsWithoutTemplateAsS
     DashMediaPlaylist playlist(
         "<MPD profiles='p' minBufferTime='PT2S'><Period>"
         "<AdaptationSet contentType='video'><Representation id='file' bandwidth='7'><BaseURL>f.mp4</BaseURL>"
-        "</Representation></AdaptationSet>"
+        "<SegmentBase indexRange='0-99'/></Representation></AdaptationSet>"
         "<AdaptationSet contentType='Audio'><SegmentTemplate initialization='$RepresentationID$' media='"
         "$RepresentationID$$Number$' duration='1'/><Representation id='a' bandwidth='1'/></AdaptationSet>"
         "<AdaptationSet contentType='text'><SegmentTemplate initialization='$RepresentationID$' media='"
@@ -63,6 +64,7 @@ TEST(DashMediaPlaylist, TypesTracksByTheSetsContentTypeAndSetsWithoutTemplateAsS
     EXPECT_EQ(tracks[0]->getUrl(), "f.mp4");
     EXPECT_EQ(tracks[0]->getBitrate(), 7);
     EXPECT_TRUE(tracks[0]->getChunks().empty());
+    EXPECT_EQ(std::static_pointer_cast<DashMediaTrack>(tracks[0])->getRefusal(), "");
     EXPECT_EQ(tracks[1]->getType(), MediaTrackType::None);
     EXPECT_EQ(tracks[1]->getResolution(), std::make_pair(-1, -1));
     EXPECT_EQ(tracks[2]->getType(), MediaTrackType::Subtitle);
@@ -100,6 +102,13 @@ TEST(MediaPlaylistAdapter, RefusesAManifestWhoseModelCouldNotBeWrittenAgain) {
         {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
          "duration='-1'/></AdaptationSet></Period></MPD>",
          "Both SegmentTimeline and Duration are NOT present, either one is required"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
+         "duration='4' timescale='-1'/></AdaptationSet></Period></MPD>",
+         "A SegmentTemplate has the negative timescale -1"},
+        {"<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Time$' "
+         "timescale='-2'><SegmentTimeline><S d='1'/></SegmentTimeline></SegmentTemplate></AdaptationSet></Period>"
+         "</MPD>",
+         "A SegmentTemplate has the negative timescale -2"},
     };
     for (auto c : cases) {
         EXPECT_EQ(thrownMessage<YVException>([&] { MediaPlaylistAdapter().adapt(c.text); }),

@@ -34,7 +34,9 @@ DashAdaptationSetElement::Ptr DashAdaptationSetAdapter::adaptToModel(const TiXml
     convertStartWithSapAttributeToModel(xml, model);
     convertAudioChannelConfigurationElementToModel(xml, model);
     convertContentProtectionElementToModel(xml, model);
+    convertBaseUrlElementToModel(xml, model);
     convertSegmentTemplateElementToModel(xml, model);
+    convertUnreadAddressingElementToModel(xml, model);
     convertRepresentationElementToModel(xml, model);
     return model;
 }
@@ -73,6 +75,7 @@ std::shared_ptr<TiXmlElement> DashAdaptationSetAdapter::adaptToXmlElement(DashAd
     convertStartWithSapAttributeToXml(xml, element);
     convertAudioChannelConfigurationElementToXml(xml, element);
     convertContentProtectionElementToXml(xml, element);
+    convertBaseUrlElementToXml(xml, element);
     convertSegmentTemplateElementToXml(xml, element);
     convertRepresentationElementToXml(xml, element);
     return xml;
@@ -172,6 +175,14 @@ void DashAdaptationSetAdapter::convertSegmentTemplateElementToModel(const TiXmlE
     });
 }
 
+void DashAdaptationSetAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+}
+
+void DashAdaptationSetAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
+    model->setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentList"}));
+}
+
 void DashAdaptationSetAdapter::convertRepresentationElementToModel(const TiXmlElement& xml, Model model) {
     std::vector<DashRepresentationElement::Ptr> list;
     DashRepresentationAdapter adapter;
@@ -260,6 +271,10 @@ void DashAdaptationSetAdapter::convertContentProtectionElementToXml(Xml xml, Mod
         }
         xml::appendChild(*xml, child);
     }
+}
+
+void DashAdaptationSetAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
+    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
 }
 
 void DashAdaptationSetAdapter::convertSegmentTemplateElementToXml(Xml xml, Model model) {

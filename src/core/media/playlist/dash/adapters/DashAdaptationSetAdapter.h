@@ -1,7 +1,8 @@
 #pragma once
 
 /// Reads and writes an AdaptationSet with its descriptors, its SegmentTemplate and its
-/// Representations, and builds the AdaptationSet of a side-loaded subtitle file.
+/// Representations, and builds the AdaptationSet of a side-loaded subtitle file. A SegmentList of the
+/// set is not read; its name is noted, so that the set's tracks can be refused.
 ///
 /// Stateless; make a temporary one per element, on any thread. Failures of the children (a
 /// Representation, SegmentTemplate or S that breaks its rules) pass through unchanged.
@@ -43,6 +44,8 @@ public:
     void convertAudioChannelConfigurationElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertContentProtectionElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertSegmentTemplateElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
+    void convertBaseUrlElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
+    void convertUnreadAddressingElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertRepresentationElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
 
     void convertGroupAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
@@ -63,6 +66,7 @@ public:
     void convertAudioChannelConfigurationElementToXml(std::shared_ptr<TiXmlElement> xml,
                                                       DashAdaptationSetElement::Ptr model);
     void convertContentProtectionElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
+    void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
     void convertSegmentTemplateElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
     void convertRepresentationElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
 };

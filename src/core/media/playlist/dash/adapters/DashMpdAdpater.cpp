@@ -21,6 +21,7 @@ DashMpdElement::Ptr DashMpdAdapter::adaptToModel(const TiXmlElement& xml) {
     convertMaxSegmentDurationAttributeToModel(xml, model);
     convertMediaPresentationDurationAttributeToModel(xml, model);
     convertTypeAttributeToModel(xml, model);
+    convertBaseUrlElementToModel(xml, model);
     convertPeriodElementToModel(xml, model);
     return model;
 }
@@ -38,6 +39,7 @@ std::shared_ptr<TiXmlElement> DashMpdAdapter::adaptToXmlElement(DashMpdElement::
     xml::setText(*xml, "maxSegmentDuration", element->getMaxSegmentDuration());
     xml->SetAttribute("minBufferTime", element->getMinBufferTime());
     xml->SetAttribute("profiles", element->getProfile());
+    convertBaseUrlElementToXml(xml, element);
     convertPeriodElementToXml(xml, element);
     return xml;
 }
@@ -95,11 +97,19 @@ void DashMpdAdapter::convertPeriodElementToModel(const TiXmlElement& xml, Model 
         const TiXmlElement* child = node->ToElement();
         if (child && child->ValueStr() == "Period") {
             periods.push_back(DashPeriodAdapter().adaptToModel(*child));
-        } else {
+        } else if (!child || child->ValueStr() != "BaseURL") {
             YV_LOG_WARN(nullptr, "Unkown Element '%s' parsed in <MPD>", node->Value());
         }
     }
     model->setPeriods(periods);
+}
+
+void DashMpdAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+}
+
+void DashMpdAdapter::convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, Model model) {
+    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
 }
 
 void DashMpdAdapter::convertPeriodElementToXml(std::shared_ptr<TiXmlElement> xml, Model model) {

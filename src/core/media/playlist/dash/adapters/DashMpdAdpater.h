@@ -1,7 +1,7 @@
 #pragma once
 
-/// Reads and writes the MPD root: its attributes and its Periods. Any other child of the root is
-/// logged at WARN and dropped.
+/// Reads and writes the MPD root: its attributes, its BaseURL (the last one wins) and its Periods.
+/// Any other child of the root is logged at WARN and dropped.
 ///
 /// Stateless; make a temporary one, on any thread. A missing profiles or minBufferTime throws
 /// YVException after an ERROR line with the same text, on either side.
@@ -29,8 +29,10 @@ public:
     void convertMaxSegmentDurationAttributeToModel(const TiXmlElement& xml, DashMpdElement::Ptr model);
     void convertMediaPresentationDurationAttributeToModel(const TiXmlElement& xml, DashMpdElement::Ptr model);
     void convertTypeAttributeToModel(const TiXmlElement& xml, DashMpdElement::Ptr model);
+    void convertBaseUrlElementToModel(const TiXmlElement& xml, DashMpdElement::Ptr model);
     void convertPeriodElementToModel(const TiXmlElement& xml, DashMpdElement::Ptr model);
 
+    void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashMpdElement::Ptr model);
     void convertPeriodElementToXml(std::shared_ptr<TiXmlElement> xml, DashMpdElement::Ptr model);
 };
 

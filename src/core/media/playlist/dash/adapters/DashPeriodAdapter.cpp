@@ -13,6 +13,7 @@ DashPeriodElement::Ptr DashPeriodAdapter::adaptToModel(const TiXmlElement& xml) 
     auto model = std::make_shared<DashPeriodElement>();
     convertDurationAttributeToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
+    convertUnreadAddressingElementToModel(xml, model);
     convertAdaptationSetElementToModel(xml, model);
     return model;
 }
@@ -36,6 +37,10 @@ void DashPeriodAdapter::convertDurationAttributeToModel(const TiXmlElement& xml,
 
 void DashPeriodAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
     xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+}
+
+void DashPeriodAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
+    model->setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
 }
 
 void DashPeriodAdapter::convertAdaptationSetElementToModel(const TiXmlElement& xml, Model model) {

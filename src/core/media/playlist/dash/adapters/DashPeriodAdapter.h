@@ -1,6 +1,8 @@
 #pragma once
 
 /// Reads and writes a Period: its duration, its BaseURL text (the last one wins) and its AdaptationSets.
+/// A SegmentTemplate or SegmentList of the Period itself is not read; its name is noted, so that the
+/// Period's tracks can be refused.
 ///
 /// Stateless; make a temporary one, on any thread. Failures of the AdaptationSets pass through unchanged.
 
@@ -20,6 +22,7 @@ public:
 
     void convertDurationAttributeToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertBaseUrlElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
+    void convertUnreadAddressingElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertAdaptationSetElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertDurationAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashPeriodElement::Ptr model);
     void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashPeriodElement::Ptr model);

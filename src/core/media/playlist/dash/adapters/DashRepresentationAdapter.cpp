@@ -18,7 +18,9 @@ DashRepresentationElement::Ptr DashRepresentationAdapter::adaptToModel(const TiX
     convertSarAttributeToModel(xml, model);
     convertScanTypeAttributeToModel(xml, model);
     convertCodecsAttributeToModel(xml, model);
+    convertMimeTypeAttributeToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
+    convertUnreadAddressingElementToModel(xml, model);
     return model;
 }
 
@@ -39,6 +41,7 @@ std::shared_ptr<TiXmlElement> DashRepresentationAdapter::adaptToXmlElement(DashR
     convertSarAttributeToXml(xml, element);
     convertCodecsAttributeToXml(xml, element);
     convertScanTypeAttributeToXml(xml, element);
+    convertMimeTypeAttributeToXml(xml, element);
     convertBaseUrlElementToXml(xml, element);
     return xml;
 }
@@ -89,6 +92,14 @@ void DashRepresentationAdapter::convertCodecsAttributeToModel(const TiXmlElement
     if (auto v = xml::textAttribute(xml, "codecs")) model->setCodecs(*v);
 }
 
+void DashRepresentationAdapter::convertMimeTypeAttributeToModel(const TiXmlElement& xml, Model model) {
+    if (auto v = xml::textAttribute(xml, "mimeType")) model->setMimeType(*v);
+}
+
+void DashRepresentationAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
+    model->setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
+}
+
 void DashRepresentationAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
     xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
 }
@@ -119,6 +130,10 @@ void DashRepresentationAdapter::convertCodecsAttributeToXml(Xml xml, Model model
 
 void DashRepresentationAdapter::convertScanTypeAttributeToXml(Xml xml, Model model) {
     xml::setText(*xml, "scanType", model->getScanType());
+}
+
+void DashRepresentationAdapter::convertMimeTypeAttributeToXml(Xml xml, Model model) {
+    xml::setText(*xml, "mimeType", model->getMimeType());
 }
 
 void DashRepresentationAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {

@@ -1,7 +1,8 @@
 #pragma once
 
 /// Reads and writes a Representation, checking its required id and bandwidth on both sides, and
-/// builds the Representation of a side-loaded subtitle file.
+/// builds the Representation of a side-loaded subtitle file. A SegmentTemplate or SegmentList of the
+/// Representation is not read; its name is noted, so that its track can be refused.
 ///
 /// Stateless; make a temporary one, on any thread. A missing required value throws YVException
 /// after an ERROR line with the same text; a subtitle URL that does not parse throws Url::parse_error.
@@ -30,7 +31,9 @@ public:
     void convertSarAttributeToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
     void convertScanTypeAttributeToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
     void convertCodecsAttributeToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
+    void convertMimeTypeAttributeToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
     void convertBaseUrlElementToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
+    void convertUnreadAddressingElementToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
 
     void convertIdAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
     void convertBandwidthAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
@@ -39,6 +42,7 @@ public:
     void convertSarAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
     void convertCodecsAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
     void convertScanTypeAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
+    void convertMimeTypeAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
     void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
 };
 

@@ -17,6 +17,17 @@ std::string elementText(const TiXmlElement& xml) {
     return text ? std::string(text) : std::string();
 }
 
+std::string firstChildNamed(const TiXmlElement& xml, std::initializer_list<const char*> names) {
+    for (const TiXmlNode* node = xml.FirstChild(); node; node = node->NextSibling()) {
+        const TiXmlElement* child = node->ToElement();
+        if (!child) continue;
+        for (const char* name : names) {
+            if (child->ValueStr() == name) return name;
+        }
+    }
+    return std::string();
+}
+
 void setText(TiXmlElement& xml, const char* name, const std::string& text) {
     if (!text.empty()) xml.SetAttribute(name, text);
 }

@@ -4,6 +4,7 @@
 /// may be absent, walking the children of one name, and setting attributes only when they carry a
 /// value. Stateless; safe on any thread.
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ void forEachChild(const TiXmlElement& xml, const char* name, Visit visit) {
         if (child && child->ValueStr() == name) visit(*child);
     }
 }
+
+/// The name of the first child element whose name is one of the names; empty when there is none.
+std::string firstChildNamed(const TiXmlElement& xml, std::initializer_list<const char*> names);
 
 /// Sets the attribute when the text is not empty.
 void setText(TiXmlElement& xml, const char* name, const std::string& text);

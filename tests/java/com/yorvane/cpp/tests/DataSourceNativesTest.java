@@ -94,6 +94,20 @@ public class DataSourceNativesTest {
     }
 
     @Test
+    public void aFileNameOrFolderWithAnEmojiNamesTheFileThatJavaSees() throws Exception {
+        File emojiFolder = folder.newFolder("files \ud83d\ude00");
+        DataSource emoji = new DataSource("caf\u00e9 \ud83d\ude00.db", TestSupport.contextFor(emojiFolder));
+        try {
+            emoji.persist("texts", row("value", "kept"));
+            assertTrue(new File(emojiFolder, "caf\u00e9 \ud83d\ude00.db").isFile());
+            for (String name : emojiFolder.list()) assertTrue(name, name.startsWith("caf\u00e9 \ud83d\ude00.db"));
+        } finally {
+            emoji.purge();
+        }
+        assertEquals(0, emojiFolder.list().length);
+    }
+
+    @Test
     public void searchesByCombinedCriteriaAndIgnoresClosedOnes() {
         for (String[] person : new String[][] {{"ada", "london"}, {"alan", "london"}, {"grace", "ny"}}) {
             store.persist("people", row("name", person[0], "city", person[1]));

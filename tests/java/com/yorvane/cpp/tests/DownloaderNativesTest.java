@@ -335,6 +335,34 @@ public class DownloaderNativesTest {
     }
 
     @Test
+    public void aPathAndUrlsWithAnEmojiReachTheFileSystemAndTheNetworkAsUtf8() throws Exception {
+        String emojiPath = folder.newFolder("downloads \ud83d\ude00").getPath() + "/caf\u00e9 \ud83d\ude00.db";
+        String manifestPath = "/content/\ud83d\ude00/manifest.mpd";
+        String escapedManifestPath = "/content/%F0%9F%98%80/manifest.mpd";
+        origin.serve(escapedManifestPath, DownloadSupport.manifest());
+        RecordingListener listener = new RecordingListener();
+        try (MediaDownloader downloader = DownloadSupport.retrieved(emojiPath, origin.url(manifestPath), listener)) {
+            assertTrue(new java.io.File(emojiPath).isFile());
+            assertEquals(Arrays.asList("retrieved"), listener.calls);
+            assertEquals(origin.url(escapedManifestPath), downloader.getRemoteUrl());
+            downloader.downloadSideloadTrack(
+                    MediaDownloader.TYPE_SUBTITLES, "subs", origin.url("/content/subs/\u00e9\ud83d\ude00.vtt"), "", "");
+            downloader.downloadTrack("a1");
+            TestSupport.pumpUntil("the download", () -> listener.saw("finished") || listener.saw("failed"));
+            assertTrue(listener.calls.toString(), listener.saw("finished"));
+        }
+        assertEquals(1, origin.requestsOf(escapedManifestPath));
+        assertEquals(1, origin.requestsOf("/content/subs/%C3%A9%F0%9F%98%80.vtt"));
+        origin.close();
+        try (LocalContentServer server = new LocalContentServer(emojiPath)) {
+            server.start();
+            String local = server.getLocalUrl().replace("/master.mpd", "");
+            String file = "/content/subs/%C3%A9%F0%9F%98%80.vtt";
+            assertArrayEquals(TestOrigin.bodyOf(file), DownloadSupport.get(local + file));
+        }
+    }
+
+    @Test
     public void theServerRefusesAnUnfinishedDownloadAndAClosedHandle() {
         origin.hold("/content/video/");
         RecordingListener listener = new RecordingListener();
@@ -343,7 +371,13 @@ public class DownloaderNativesTest {
             assertFalse(downloader.isDownloadComplete());
         }
         String never = folder.getRoot().getPath() + "/never.db";
-        for (String file : new String[] {path, never}) {
+        String refused = folder.getRoot().getPath() + "/refused.db";
+        try (MediaDownloader downloader = DownloadSupport.retrieved(refused, manifestUrl, new RecordingListener())) {
+            assertRaises("is invalid", () -> downloader.downloadSideloadTrack(
+                    MediaDownloader.TYPE_SUBTITLES, "subs", origin.url("/content/my subs.vtt"), "", ""));
+            assertFalse(downloader.hasCachedData());
+        }
+        for (String file : new String[] {path, never, refused}) {
             LocalContentServer[] server = new LocalContentServer[1];
             assertRaises("MediaDownloader is not at finished state", () -> server[0] = new LocalContentServer(file));
             assertEquals(null, server[0]);
