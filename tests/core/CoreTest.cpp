@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -59,12 +58,9 @@ TEST(Core, AThrowingTaskReachesTheCallerAndTheRestWaits) {
     EXPECT_TRUE(later);
 }
 
-TEST(Core, IsOneInstanceForConcurrentFirstCalls) {
-    std::vector<std::thread> threads;
-    std::vector<Core*> seen(8);
-    for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = Core::getInstance(); });
-    for (auto& thread : threads) thread.join();
-    EXPECT_EQ(std::set<Core*>(seen.begin(), seen.end()).size(), 1u);
+// Concurrent first calls are tested in a program of their own (CoreFirstCallTest.cpp): in this one the
+// library has made the Core while loading.
+TEST(Core, KeepsItsMainQueueThroughInitializeAndRelease) {
     const auto mainQueue = Core::getInstance()->getMainQueue();
     Core::getInstance()->initializeResources();
     Core::getInstance()->releaseResources();

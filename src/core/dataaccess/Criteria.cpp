@@ -1,5 +1,7 @@
 #include "core/dataaccess/Criteria.h"
 
+#include "core/YVException.h"
+
 namespace yv::core::dataaccess {
 
 Criteria::Criteria(std::string value1, std::string value2, ValueOperator valueOperator)
@@ -10,6 +12,7 @@ Criteria::Ptr Criteria::create(std::string value1, std::string value2, ValueOper
 }
 
 void Criteria::combine(Ptr other, CriteriaOperator op) {
+    if (!other) YV_THROW_LOGGED(nullptr, "No criteria to combine");
     siblings.emplace_back(std::move(other), op);
 }
 

@@ -32,7 +32,8 @@ public:
 
     static Ptr create(std::string value1, std::string value2, ValueOperator valueOperator);
 
-    /// Appends the other criterion, shared and not copied, joined by the operator.
+    /// Appends the other criterion, shared and not copied, joined by the operator. Throws YVException for a
+    /// null criterion.
     void combine(Ptr other, CriteriaOperator op);
 
     std::string getValue1() const;

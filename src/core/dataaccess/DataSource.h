@@ -28,7 +28,8 @@ public:
     using RowCollection = std::vector<RowPtr>;
     using MixedRowCollection = std::vector<MixedRowPtr>;
 
-    /// Opens or creates the SQLite database file at the path.
+    /// Opens or creates the SQLite database file at the path. Refuses, with YVException, a name under which
+    /// SQLite keeps no file that outlives the store: "", ":memory:" and the URI names beginning "file:".
     static std::shared_ptr<DataSource> create(std::string path);
 
     /// The live rows of the group that satisfy the criteria (all when null), ascending by id; an
@@ -46,10 +47,11 @@ public:
     virtual void close() = 0;
     /// Closes the store when open and removes its database file.
     virtual void purge() = 0;
-    /// Runs the writes that work makes through this store as one transaction: all of them are stored
-    /// when work returns, none when it throws, and the exception passes on. A write inside fails alone
-    /// as it would outside. Other threads' operations on the store wait until it ends.
-    virtual void runInTransaction(const std::function<void()>& work) = 0;
+    /// Runs work, whose writes through this store an implementation may keep together. Here each write
+    /// is stored, or fails, as it would alone: a failure inside leaves the writes before it stored, and
+    /// the exception passes on. An implementation that can store them as one replaces this (see
+    /// SQLiteDataSource).
+    virtual void runInTransaction(const std::function<void()>& work) { work(); }
 
     // Declared last, so that the operations keep the first places of the virtual table in the order above.
     virtual ~DataSource() = default;

@@ -9,12 +9,14 @@ namespace {
 const char* const head =
     "select v.*, c.name as columnName from groups g,     rows r,     row_values v,     columns c where v.group_id = ? ";
 const char* const joins = "  and r.is_deleted=0  and v.row_id = r.id  and v.column_id = c.id  and v.group_id = g.id";
+// Each test names the group by its bound id rather than by g.id: the join makes the two equal, and a
+// test that refers to g would be run again for every value row of the group.
 const char* const rootTest =
     "  and (r.id in (select v0.row_id from row_values v0, columns c0                  where v0.textValue= ? and "
-    "c0.name= ? and v0.column_id=c0.id and v0.group_id = g.id)";
+    "c0.name= ? and v0.column_id=c0.id and v0.group_id = ?)";
 const char* const siblingTest =
     "(r.id in (select v0.row_id from row_values v0, columns c0 where v0.textValue= ? and c0.name= ? and "
-    "v0.column_id=c0.id and v0.group_id = g.id))";
+    "v0.column_id=c0.id and v0.group_id = ?))";
 const char* const closeTests = ")";
 const char* const order = " order by v.row_id, v.column_id";
 
@@ -73,12 +75,13 @@ std::vector<DataRow::Ptr> FindRowsByGroupIdQuery::Execute() {
             int position = 1;
             statement.bind(position++, groupId);
             if (!criteria) return;
-            statement.bind(position++, criteria->getValue2());
-            statement.bind(position++, criteria->getValue1());
-            for (const auto& sibling : criteria->getSiblings()) {
-                statement.bind(position++, sibling.first->getValue2());
-                statement.bind(position++, sibling.first->getValue1());
-            }
+            const auto bindTest = [&](const Criteria& test) {
+                statement.bind(position++, test.getValue2());
+                statement.bind(position++, test.getValue1());
+                statement.bind(position++, groupId);
+            };
+            bindTest(*criteria);
+            for (const auto& sibling : criteria->getSiblings()) bindTest(*sibling.first);
         },
         [&](SQLite::Statement& statement) {
             auto value = std::make_shared<DataValue>();

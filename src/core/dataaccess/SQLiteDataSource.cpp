@@ -19,6 +19,15 @@ namespace {
 
 const char* const idKey = "id";
 const char* const journalSuffix = "-journal";
+const char* const memoryDatabaseName = ":memory:";
+// SQLite reads a name with this start as a URI, which may name a database kept only in memory, and
+// which neither purge nor the temporary directory would read as the path of the file.
+const char* const uriPrefix = "file:";
+
+/// Whether SQLite would keep the database under this name as a file that outlives the connection.
+bool namesAPersistentFile(const std::string& path) {
+    return !path.empty() && path != memoryDatabaseName && path.rfind(uriPrefix, 0) != 0;
+}
 
 /// One write transaction on the facade, or a savepoint when the caller's transaction is open: rolled back
 /// unless committed, also when the commit fails.
@@ -74,6 +83,9 @@ std::shared_ptr<DataSource> DataSource::create(std::string path) {
 }
 
 SQLiteDataSource::SQLiteDataSource(std::string path) : dbPath(std::move(path)) {
+    if (!namesAPersistentFile(dbPath)) {
+        YV_THROW_LOGGED(nullptr, "Not the path of a database file that outlives its store: '" + dbPath + "'");
+    }
     setupSQLiteTmpDirectory();
     facade = std::make_shared<SQLiteDataFacade>(dbPath);
 }

@@ -23,6 +23,7 @@ class SQLiteDataFacade;
 
 class SQLiteDataSource : public DataSource {
 public:
+    /// Refuses the names that DataSource::create refuses.
     explicit SQLiteDataSource(std::string path);
     ~SQLiteDataSource() override;
     SQLiteDataSource(const SQLiteDataSource&) = delete;
@@ -34,6 +35,9 @@ public:
     std::string Persist(std::string group, RowPtr row) override;
     std::string Persist(std::string group, MixedRowPtr row) override;
     void Delete(std::string rowId) override;
+    /// Runs the writes that work makes through this store as one transaction: all of them are stored
+    /// when work returns, none when it throws, and the exception passes on. A write inside fails alone
+    /// as it would outside. Other threads' operations on the store wait until it ends.
     void runInTransaction(const std::function<void()>& work) override;
     void close() override;
     /// Also removes the journal file beside the database, so that no stale journal meets a new file.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/Log.h"
+#include "core/YVException.h"
 #include "core/downloads/UrlReference.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/media/playlist/dash/DashParser.h"
@@ -41,7 +42,9 @@ std::string directoryTarget(const std::string& absolute) {
 
 }  // namespace
 
-DashIOProvider::DashIOProvider(MediaDownloader::Ptr mediaDownloader) : downloader(std::move(mediaDownloader)) {}
+DashIOProvider::DashIOProvider(MediaDownloader::Ptr mediaDownloader) : downloader(std::move(mediaDownloader)) {
+    if (!downloader) YV_THROW_LOGGED(nullptr, "DashIOProvider needs a downloader");
+}
 
 std::shared_ptr<DashIOProvider> DashIOProvider::create(MediaDownloader::Ptr downloader) {
     return std::make_shared<DashIOProvider>(std::move(downloader));
@@ -85,6 +88,7 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getChunk(const std::string& u
 }
 
 void DashIOProvider::removeNotDownloadedTracks(std::shared_ptr<DashMediaPlaylist> playlist) {
+    if (!playlist) YV_THROW_LOGGED(nullptr, "No playlist to prune");
     auto scheduled = downloader->getScheduledTracks();
     for (const auto& period : playlist->getModel()->getPeriods()) {
         auto& sets = period->getAdaptationSets();
@@ -108,7 +112,7 @@ void DashIOProvider::removeNotDownloadedTracks(std::shared_ptr<DashMediaPlaylist
 
 bool DashIOProvider::isTrackDownloaded(std::vector<MediaTrack::Ptr>& tracks, std::string id) {
     for (const auto& track : tracks) {
-        if (track->getId() == id) return true;
+        if (track && track->getId() == id) return true;
     }
     return false;
 }
@@ -200,7 +204,9 @@ const std::string* DashIOProvider::keyOfTarget(const std::string& target) {
     if (!keysIndexed) {
         for (const auto& track : downloader->getScheduledTracks()) {
             std::vector<std::string> texts{track->getUrl()};
-            for (const auto& chunk : track->getChunks()) texts.push_back(chunk->getUrl());
+            for (const auto& chunk : track->getChunks()) {
+                if (chunk) texts.push_back(chunk->getUrl());
+            }
             for (const auto& text : texts) {
                 try {
                     const auto key = downloader->composeFullOriginalUrlIfNeeded(text)->str();

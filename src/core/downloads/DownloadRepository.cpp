@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "core/YVException.h"
 #include "core/dataaccess/BinaryDataType.h"
 #include "core/dataaccess/TextDataType.h"
 #include "core/media/playlist/SideloadTrack.h"
@@ -73,6 +74,7 @@ DownloadItem::Ptr DownloadRepository::findItemByUrl(const std::string& url) {
 }
 
 std::string DownloadRepository::saveItem(const std::string& url, std::shared_ptr<std::vector<char>> data) {
+    if (!data) YV_THROW_LOGGED(nullptr, "No bytes given for " + url);
     if (findItemByUrl(url)) throw std::logic_error("Item (" + url + ") exists already, update not supported!");
     auto row = std::make_shared<std::unordered_map<std::string, std::shared_ptr<DataType>>>();
     (*row)["url"] = std::make_shared<TextDataType>(url);
@@ -82,6 +84,7 @@ std::string DownloadRepository::saveItem(const std::string& url, std::shared_ptr
 }
 
 void DownloadRepository::setItem(DownloadItem::Ptr item) {
+    if (!item) YV_THROW_LOGGED(nullptr, "No download item given");
     writeQueueRow(item);
     // Cache only after the write: an item whose row never reached the file must be fetched again.
     cacheItem(item);
@@ -142,6 +145,7 @@ void DownloadRepository::removeUserValue(const std::string& key) {
 }
 
 void DownloadRepository::saveSideloadTrack(MediaTrack::Ptr track) {
+    if (!track) YV_THROW_LOGGED(nullptr, "No side-loaded track given");
     if (findItemByUrl(track->getUrl())) {
         YV_LOG_WARN(nullptr, "Ignoring saving of URL %s as its already saved", track->getUrl().c_str());
         return;

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/NetworkError.h"
+#include "core/YVException.h"
 
 namespace yv::core::downloads {
 
@@ -27,6 +28,7 @@ FileDownloadQueue::FileDownloadQueue(const std::string& path, int concurrent)
 }
 
 void FileDownloadQueue::schedule(utils::Url::Ptr url) {
+    if (!url) YV_THROW_LOGGED(this, "No URL to schedule");
     const auto text = url->str();
     if (repository->findItemByUrl(text)) {
         YV_LOG_WARN(this, "Ignoring Schedule of URL %s as its already downloaded", text.c_str());

@@ -31,6 +31,7 @@ FileFetcher::FileFetcher(utils::Url::Ptr fetchUrl)
     : buffer(std::make_shared<std::vector<char>>()),
       url(std::move(fetchUrl)),
       timer(std::make_shared<utils::Timer>(InactivityTimeoutSeconds)) {
+    if (!url) YV_THROW_LOGGED(nullptr, "No URL to fetch");
     YV_LOG_DEBUG(this, "ctor URL=%s", urlText(url).c_str());
     timer->timeoutEvent += [this](utils::Timer*) { handleTimeout(); };
 }

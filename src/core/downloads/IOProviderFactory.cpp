@@ -7,7 +7,8 @@
 namespace yv::core::downloads {
 
 network::IOProvider::Ptr IOProviderFactory::createIOProvider(MediaDownloader::Ptr downloader) {
-    if (!std::dynamic_pointer_cast<media::playlist::dash::DashMediaPlaylist>(downloader->getPlaylist())) {
+    if (!downloader ||
+        !std::dynamic_pointer_cast<media::playlist::dash::DashMediaPlaylist>(downloader->getPlaylist())) {
         YV_THROW_LOGGED(nullptr, "Null or invalid playlist type, only Dash playlist is currently supported");
     }
     return DashIOProvider::create(downloader);

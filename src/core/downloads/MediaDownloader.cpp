@@ -68,6 +68,7 @@ MediaDownloader::Ptr MediaDownloader::create(const std::string& path) {
 }
 
 void MediaDownloader::downloadPlaylist(Url::Ptr url) {
+    if (!url) YV_THROW_LOGGED(nullptr, "No playlist URL given");
     if (playlist) YV_THROW_LOGGED(nullptr, "Playlist was already downloaded");
     dropPlaylistFetcher();
     YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->str().c_str());
@@ -178,7 +179,7 @@ int MediaDownloader::getTotalChunksCount() {
     for (const auto& track : getScheduledTracks()) {
         if (!track->getUrl().empty()) keys.insert(countingKey(track->getUrl()));
         for (const auto& chunk : track->getChunks()) {
-            if (!chunk->getUrl().empty()) keys.insert(countingKey(chunk->getUrl()));
+            if (chunk && !chunk->getUrl().empty()) keys.insert(countingKey(chunk->getUrl()));
         }
     }
     totalCount = static_cast<int>(keys.size());
@@ -198,6 +199,7 @@ std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(const std::string&
 }
 
 std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(MediaChunk::Ptr chunk) {
+    if (!chunk) YV_THROW_LOGGED(nullptr, "No chunk given");
     if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not found!");
     return repository->readItem(composeFullOriginalUrlIfNeeded(chunk->getUrl())->str());
 }
@@ -216,6 +218,7 @@ void MediaDownloader::createPlaylist() {
 }
 
 std::string MediaDownloader::refusalOf(const MediaTrack::Ptr& track) const {
+    if (!track) return "No track given";
     if (isReservedKey(track->getId())) return "Track id is reserved: " + track->getId();
     if (const auto dash = std::dynamic_pointer_cast<media::playlist::dash::DashMediaTrack>(track)) {
         if (!dash->getRefusal().empty()) return dash->getRefusal();
@@ -245,7 +248,9 @@ void MediaDownloader::handleSideloadTrack(const MediaTrack::Ptr& track) {
 
 std::vector<Url::Ptr> MediaDownloader::urlsOf(const MediaTrack::Ptr& track) const {
     std::vector<std::string> texts{track->getUrl()};
-    for (const auto& chunk : track->getChunks()) texts.push_back(chunk->getUrl());
+    for (const auto& chunk : track->getChunks()) {
+        if (chunk) texts.push_back(chunk->getUrl());
+    }
     std::vector<Url::Ptr> urls;
     urls.reserve(texts.size());
     for (const auto& text : texts) {

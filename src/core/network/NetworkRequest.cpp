@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/NetworkError.h"
+#include "core/YVException.h"
 #include "core/utils/StringUtils.h"
 
 namespace yv::core::network {
@@ -72,6 +73,7 @@ bool isDecimal(const std::string& text) {
 }  // namespace
 
 NetworkRequest::NetworkRequest(utils::Url::Ptr url) : url(std::move(url)) {
+    if (!this->url) YV_THROW_LOGGED(nullptr, "No URL to request");
     const bool secure = this->url->scheme() == "https";
     const std::string host = this->url->host();
     const std::string port = this->url->port();

@@ -469,3 +469,28 @@ TEST(StoreFile, PointsTheTemporaryDirectoryAtTheFilesDirectory) {
 }
 
 }  // namespace
+
+TEST(StoreFile, RefusesANameUnderWhichNothingWouldOutliveTheStore) {
+    yv::test::TempDirectory directory;
+    const std::string file = directory.file("kept.db");
+    const std::string names[] = {"", ":memory:", "file::memory:", "file:" + file + "?mode=memory", "file:" + file};
+    for (const auto& name : names) {
+        EXPECT_THROW(DataSource::create(name), YVException) << name;
+        EXPECT_THROW(SQLiteDataSource{name}, YVException) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(StoreFile, KeepsItsRowsUnderAnyPlainPath) {
+    yv::test::TempDirectory directory;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.file(""));
+    const std::string names[] = {"plain.db", "./file:x.db", directory.file(":memory:"), directory.file("file:y.db")};
+    for (const auto& name : names) {
+        const std::string id = DataSource::create(name)->Persist("g", textRow({{"k", "v"}}));
+        const auto rows = DataSource::create(name)->Get("g", nullptr);
+        ASSERT_EQ(rows.size(), 1u) << name;
+        EXPECT_EQ(rows[0]->at("id"), id) << name;
+    }
+    std::filesystem::current_path(previous);
+}

@@ -4,7 +4,8 @@
 ///
 /// A pure interface without a virtual destructor: every chunk is created straight into a shared
 /// pointer of its concrete type, which destroys it through that type. Chunks are shared between the
-/// lists that hold them. Not synchronised: one thread at a time.
+/// lists that hold them; a null entry of a track's list names no piece, and its readers leave it out.
+/// Not synchronised: one thread at a time.
 
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/YVException.h"
 #include "core/network/localserver/HttpParser.h"
 #include "core/network/localserver/HttpResponseHeader.h"
 #include "core/network/localserver/SocketReader.h"
@@ -16,7 +17,9 @@ std::shared_ptr<LocalHttpServer> LocalHttpServer::create(IOProvider::Ptr provide
 }
 
 LocalHttpServer::LocalHttpServer(IOProvider::Ptr provider)
-    : reader(std::make_shared<SocketReader>(this)), provider(std::move(provider)) {}
+    : reader(std::make_shared<SocketReader>(this)), provider(std::move(provider)) {
+    if (!this->provider) YV_THROW_LOGGED(nullptr, "LocalHttpServer needs an IOProvider");
+}
 
 LocalHttpServer::~LocalHttpServer() {
     // The reader's thread calls back into this server and its provider: it must have ended first.

@@ -36,6 +36,7 @@ DashMpdElement::Ptr DashMediaPlaylist::getModel() {
 }
 
 void DashMediaPlaylist::addTrack(MediaTrack::Ptr track) {
+    if (!track) YV_THROW_LOGGED(nullptr, "addTrack() needs a track");
     tracks.push_back(track);
     DashPeriodElement::Ptr period = model->getPeriods().at(0);
     if (track->getType() != MediaTrackType::Subtitle)

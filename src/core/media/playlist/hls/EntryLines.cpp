@@ -5,12 +5,12 @@
 namespace yv::core::media::playlist::hls {
 
 bool EntryLines::isEntryTagLine(const std::string& line) {
-    return line.find("#EXTINF") != std::string::npos || line.find("#EXT-X-STREAM-INF") != std::string::npos;
+    return TagAdapter::holds(line, "#EXTINF") || TagAdapter::holds(line, "#EXT-X-STREAM-INF");
 }
 
 bool EntryLines::isUriLine(const std::string& line) {
     if (TagAdapter::isTagLine(line)) return false;
-    const auto first = line.find_first_not_of(" \t");
+    const auto first = line.find_first_not_of(" \t\r");
     return first != std::string::npos && line[first] != '#';
 }
 

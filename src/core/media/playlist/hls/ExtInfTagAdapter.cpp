@@ -1,5 +1,11 @@
 #include "core/media/playlist/hls/ExtInfTagAdapter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 #include "core/media/playlist/hls/EntryLines.h"
 #include "core/media/playlist/hls/ExtInfTag.h"
 #include "core/utils/StringUtils.h"
@@ -7,6 +13,26 @@
 namespace yv::core::media::playlist::hls {
 
 namespace {
+
+constexpr int SignificantDigits = 6;
+
+// Six significant digits, as the stream writes a float, but never in exponent form, which is no HLS
+// number: a large duration is written whole, a small one with the decimals its digits need.
+std::string durationText(float seconds) {
+    if (!std::isfinite(seconds)) return "0";
+    const std::string text = utils::toString<float>(seconds);
+    if (text.find('e') == std::string::npos) return text;
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(seconds))));
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << std::fixed << std::setprecision(std::max(0, SignificantDigits - 1 - magnitude)) << seconds;
+    std::string fixed = stream.str();
+    if (fixed.find('.') != std::string::npos) {
+        while (fixed.back() == '0') fixed.pop_back();
+        if (fixed.back() == '.') fixed.pop_back();
+    }
+    return fixed;
+}
 
 std::pair<int, int> readByteRange(const std::vector<Tag::Ptr>& tags) {
     for (const auto& tag : tags) {
@@ -30,7 +56,7 @@ Tag::Ptr ExtInfTagAdapter::createTag() {
 }
 
 Tag::Ptr ExtInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
-    if (lines.empty() || lines.front().find("#EXTINF") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXTINF")) return nullptr;
     const std::string line = lines.front();
     auto tag = std::dynamic_pointer_cast<ExtInfTag>(TagAdapter::tryAdapt(lines));
     if (!tag) return nullptr;
@@ -53,8 +79,10 @@ Tag::Ptr ExtInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
 std::vector<std::string> ExtInfTagAdapter::composeLines(Tag::Ptr tag) {
     auto segment = std::dynamic_pointer_cast<ExtInfTag>(tag);
     if (!segment) return {};
-    segment->setSingleValue(utils::toString<float>(segment->getDuration()));
+    segment->setSingleValue(durationText(segment->getDuration()));
     segment->setTagName("EXTINF");
+    // The reader takes the text after the duration for a title, never for attributes.
+    segment->getAttributes().clear();
 
     std::vector<std::string> lines{TagAdapter::composeLines(segment).front() + ","};
     EntryLines::composeBetween(segment->getTagsBeforeUri(), lines);

@@ -19,7 +19,7 @@ Tag::Ptr ExtKeyTagAdapter::createTag() {
 }
 
 Tag::Ptr ExtKeyTagAdapter::tryAdapt(std::vector<std::string>& lines) {
-    if (lines.empty() || lines.front().find("#EXT-X-KEY") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXT-X-KEY")) return nullptr;
     auto tag = TagAdapter::tryAdapt(lines);
     if (!tag) return nullptr;
     readLoneAttribute(tag);
@@ -37,6 +37,9 @@ void ExtKeyTagAdapter::fillProperties(Tag::Ptr tag) {
 std::vector<std::string> ExtKeyTagAdapter::composeLines(Tag::Ptr tag) {
     auto key = std::dynamic_pointer_cast<ExtKeyTag>(tag);
     if (!key) return {};
+    // The name the line was read with may lack the text by which a reader knows the tag again.
+    key->setTagName("EXT-X-KEY");
+    key->setSingleValue(AttributeListHasNoSingleValue);
     // A key without encryption has no URI; an empty one would name a key file that does not exist.
     if (key->getMethod() != NoEncryption) AddOrUpdateAttribute(key, "URI", key->getUri(), true);
     AddOrUpdateAttribute(key, "METHOD", key->getMethod(), false);
@@ -44,7 +47,7 @@ std::vector<std::string> ExtKeyTagAdapter::composeLines(Tag::Ptr tag) {
 }
 
 void ExtKeyTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {
-    addOrUpdate(*tag, key, std::move(value), isLiteral);
+    addOrUpdate(tag, key, std::move(value), isLiteral);
 }
 
 }  // namespace yv::core::media::playlist::hls

@@ -22,7 +22,9 @@ public:
     std::vector<std::string> composeLines(Tag::Ptr tag) override;
     Tag::Ptr createTag() override;
 
+    /// Fills nothing for a null tag or another kind of tag.
     void fillProperties(Tag::Ptr tag);
+    /// As ExtMediaTagAdapter's; throws YVException for a null tag.
     void AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral);
 };
 

@@ -35,7 +35,7 @@ Tag::Ptr ExtMediaTagAdapter::createTag() {
 
 Tag::Ptr ExtMediaTagAdapter::tryAdapt(std::vector<std::string>& lines) {
     // With the colon, so that EXT-X-MEDIA-SEQUENCE is not taken.
-    if (lines.empty() || lines.front().find("#EXT-X-MEDIA:") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXT-X-MEDIA:")) return nullptr;
     auto tag = std::dynamic_pointer_cast<ExtMediaTag>(TagAdapter::tryAdapt(lines));
     if (!tag) return nullptr;
     readLoneAttribute(tag);
@@ -85,6 +85,7 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
     auto media = std::dynamic_pointer_cast<ExtMediaTag>(tag);
     if (!media) return {};
     media->setTagName("EXT-X-MEDIA");
+    media->setSingleValue(AttributeListHasNoSingleValue);
     for (const auto& name : MediaTypeNames) {
         if (media->getMediaType() == name.type) AddOrUpdateAttribute(media, "TYPE", name.text, false);
     }
@@ -98,7 +99,7 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
 }
 
 void ExtMediaTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {
-    addOrUpdate(*tag, key, std::move(value), isLiteral);
+    addOrUpdate(tag, key, std::move(value), isLiteral);
 }
 
 }  // namespace yv::core::media::playlist::hls

@@ -31,7 +31,7 @@ public:
     void fillNameIfExists(ExtMediaTag& tag);
     void fillURIIfExists(ExtMediaTag& tag);
     /// Replaces the value of the first attribute with that key, which keeps its place and its
-    /// quoting, or appends a new attribute quoted as isLiteral says.
+    /// quoting, or appends a new attribute quoted as isLiteral says. Throws YVException for a null tag.
     void AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral);
 };
 

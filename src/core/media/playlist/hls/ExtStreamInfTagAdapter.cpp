@@ -14,7 +14,7 @@ Tag::Ptr ExtStreamInfTagAdapter::createTag() {
 }
 
 Tag::Ptr ExtStreamInfTagAdapter::tryAdapt(std::vector<std::string>& lines) {
-    if (lines.empty() || lines.front().find("#EXT-X-STREAM-INF") == std::string::npos) return nullptr;
+    if (lines.empty() || !holds(lines.front(), "#EXT-X-STREAM-INF")) return nullptr;
     auto tag = std::dynamic_pointer_cast<ExtStreamInfTag>(TagAdapter::tryAdapt(lines));
     if (!tag) return nullptr;
     readLoneAttribute(tag);
@@ -53,6 +53,7 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
     auto variant = std::dynamic_pointer_cast<ExtStreamInfTag>(tag);
     if (!variant) return {};
     variant->setTagName("EXT-X-STREAM-INF");
+    variant->setSingleValue(AttributeListHasNoSingleValue);
     AddOrUpdateAttribute(variant, "PROGRAM-ID", utils::toString<int>(variant->getProgramId()));
     AddOrUpdateAttribute(variant, "BANDWIDTH", utils::toString<int>(variant->getBandwidth()));
     const auto resolution = variant->getResolution();
@@ -68,7 +69,7 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
 }
 
 void ExtStreamInfTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value) {
-    addOrUpdate(*tag, key, std::move(value), false);
+    addOrUpdate(tag, key, std::move(value), false);
 }
 
 }  // namespace yv::core::media::playlist::hls

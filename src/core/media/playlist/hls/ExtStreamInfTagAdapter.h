@@ -28,7 +28,8 @@ public:
     void SetBandwidth(ExtStreamInfTag& tag);
     void SetResolution(ExtStreamInfTag& tag);
     void SetProgramId(ExtStreamInfTag& tag);
-    /// Replaces the value of the first attribute with that key, or appends it unquoted.
+    /// Replaces the value of the first attribute with that key, or appends it unquoted. Throws
+    /// YVException for a null tag.
     void AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value);
 };
 

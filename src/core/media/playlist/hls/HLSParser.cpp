@@ -13,6 +13,10 @@ namespace yv::core::media::playlist::hls {
 
 namespace {
 
+void dropTrailingCarriageReturns(std::string& line) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
 // The generic adapter of the chain, sealed so that its shared pointer destroys exactly what it made.
 class GenericTagAdapter final : public TagAdapter {};
 
@@ -31,11 +35,9 @@ HLSParser::~HLSParser() = default;
 
 std::vector<Tag::Ptr> HLSParser::parse(const std::string& text) {
     std::vector<std::string> lines = utils::splitString(text, '\n');
-    const bool lastLineEnded = !text.empty() && text.back() == '\n';
-    const size_t ended = (lastLineEnded || lines.empty()) ? lines.size() : lines.size() - 1;
-    for (size_t i = 0; i < ended; ++i) {
-        if (!lines[i].empty() && lines[i].back() == '\r') lines[i].pop_back();
-    }
+    // Every carriage return at a line's end goes, not just one, and at the last line too: the writer
+    // ends its lines in a line feed alone, so a line reads the same after a rewrite.
+    for (auto& line : lines) dropTrailingCarriageReturns(line);
     combineSplittedAttributeLines(lines);
 
     // The adapters take lines off the front of the list they are given. Handing them only the lines
@@ -91,7 +93,11 @@ std::string HLSParser::compose(std::vector<Tag::Ptr>& tags) {
             YV_LOG_ERROR(nullptr, "Failed to de-compose following tag: %s", name.c_str());
             throw YVException("Failed to serialize a tag!");
         }
-        for (const auto& line : lines) {
+        for (auto& line : lines) {
+            if (line.find('\n') != std::string::npos) {
+                YV_THROW_LOGGED(nullptr, "A line of the tag " + tag->getTagName() + " holds a line feed");
+            }
+            dropTrailingCarriageReturns(line);
             text += line;
             text += '\n';
         }

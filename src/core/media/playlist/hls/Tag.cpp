@@ -57,7 +57,7 @@ std::vector<Tag::Attribute::Ptr>& Tag::getAttributes() {
 
 Tag::Attribute::Ptr Tag::findAttributeByName(std::string name) {
     for (auto& attribute : attributes) {
-        if (attribute->getKey() == name) return attribute;
+        if (attribute && attribute->getKey() == name) return attribute;
     }
     return nullptr;
 }

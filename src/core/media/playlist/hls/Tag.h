@@ -47,7 +47,7 @@ public:
     void setOriginalTagLine(std::string line);
 
     std::vector<Attribute::Ptr>& getAttributes();
-    /// The first attribute whose key equals name exactly, or null.
+    /// The first attribute whose key equals name exactly, or null. A null entry of the list has no key.
     Attribute::Ptr findAttributeByName(std::string name);
 
 private:

@@ -1,6 +1,9 @@
 #include "core/media/playlist/hls/TagAdapter.h"
 
+#include <cstring>
+
 #include "core/Log.h"
+#include "core/YVException.h"
 #include "core/utils/StringUtils.h"
 
 namespace yv::core::media::playlist::hls {
@@ -30,11 +33,50 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// Characters that cannot stand where they are are replaced one for one, rather than left out, so that
+// no tag's text (such as "#EXT-X-KEY") comes into being, or goes, between a line and its rewrite.
+std::string replaced(std::string text, const char* characters, char replacement) {
+    for (char& c : text) {
+        if (std::strchr(characters, c)) c = replacement;
+    }
+    return text;
+}
+
+// What is written must read back as itself, so that a rewrite changes nothing. A double quote stands
+// only around a quoted value; a key holds no quote, "," or "=" and starts with no blank (the reader
+// keeps keys so, so that a typed field finds its attribute under the same key before and after a
+// rewrite); and a bare value that a reader would cut or shorten (an empty one, one holding a "," or
+// one ending in "=") is written quoted.
+std::string keyAsWritten(const std::string& key) {
+    std::string kept = replaced(key, "\",=", '\'');
+    size_t start = 0;
+    while (start < kept.size() && isBlank(kept[start])) ++start;
+    return kept.substr(start);
+}
+
+std::string valueAsWritten(const std::string& value, bool literal) {
+    const std::string kept = replaced(value, "\"", '\'');
+    const bool quoted = literal || kept.empty() || kept.find(',') != std::string::npos || kept.back() == '=';
+    return quoted ? "\"" + kept + "\"" : kept;
+}
+
+// A comma that ends the single value would be taken for the list's closing one.
+std::string singleValueAsWritten(std::string value) {
+    while (!value.empty() && value.back() == ',') value.pop_back();
+    return value;
+}
+
 }  // namespace
 
 TagAdapter::TagAdapter() = default;
 
 TagAdapter::~TagAdapter() = default;
+
+bool TagAdapter::holds(const std::string& line, const char* text) {
+    if (line.find(text) != std::string::npos) return true;
+    // Written back, the line starts with "#" whatever it started with, which may complete the text.
+    return !line.empty() && line[0] != '#' && text[0] == '#' && line.compare(1, std::strlen(text) - 1, text + 1) == 0;
+}
 
 bool TagAdapter::isTagLine(const std::string& line) {
     return line.find("#EXT") != std::string::npos || line.find("#YVEXT") != std::string::npos;
@@ -83,6 +125,7 @@ Tag::Ptr TagAdapter::tryAdapt(std::vector<std::string>& lines) {
 }
 
 void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
+    if (!tag) YV_THROW_LOGGED(nullptr, "No tag to read attributes into");
     if (text.empty()) return;
     if (text.back() == ',') text.pop_back();
 
@@ -96,28 +139,32 @@ void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
         }
     }
 
+    if (pieces.empty()) return;
     if (pieces.size() == 1) {
         tag->setSingleValue(pieces.front());
         return;
     }
-    for (const auto& piece : pieces) {
-        if (auto attribute = makeAttribute(piece)) tag->getAttributes().push_back(attribute);
+    // Text in front of the first KEY=VALUE stays as the single value, written back in front of the list.
+    size_t first = 0;
+    if (pieces.front().find('=') == std::string::npos) tag->setSingleValue(pieces[first++]);
+    for (size_t i = first; i < pieces.size(); ++i) {
+        if (auto attribute = makeAttribute(pieces[i])) tag->getAttributes().push_back(attribute);
     }
 }
 
 Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
+    if (piece.find('=') == std::string::npos) return nullptr;
     const auto parts = utils::splitString(piece, '=');
-    if (parts.size() < 2) return nullptr;
+    const std::string key = keyAsWritten(parts.empty() ? std::string() : parts[0]);
 
-    std::string key = parts[0];
-    size_t keyStart = 0;
-    while (keyStart < key.size() && isBlank(key[keyStart])) ++keyStart;
-    key.erase(0, keyStart);
-
-    std::string value = parts[1];
+    std::string value = parts.size() < 2 ? std::string() : parts[1];
     for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
     const bool literal = !value.empty() && value.front() == '"';
-    removeQuotesIfExists(value);
+    if (literal) {
+        // Only a closing quote goes: the last character of a value whose quote is never closed stays.
+        value.erase(0, 1);
+        if (!value.empty() && value.back() == '"') value.pop_back();
+    }
     return std::make_shared<Tag::Attribute>(key, value, literal);
 }
 
@@ -128,32 +175,32 @@ void TagAdapter::readLoneAttribute(Tag::Ptr tag) {
     if (auto attribute = makeAttribute(value)) tag->getAttributes().push_back(attribute);
 }
 
-void TagAdapter::addOrUpdate(Tag& tag, const std::string& key, std::string value, bool isLiteral) {
-    for (auto& attribute : tag.getAttributes()) {
-        if (attribute->getKey() == key) {
-            attribute->setValue(value);
-            return;
-        }
+void TagAdapter::addOrUpdate(Tag::Ptr tag, const std::string& key, std::string value, bool isLiteral) {
+    if (!tag) YV_THROW_LOGGED(nullptr, "No tag to set the attribute " + key + " of");
+    if (auto attribute = tag->findAttributeByName(key)) {
+        attribute->setValue(value);
+        return;
     }
-    tag.getAttributes().push_back(std::make_shared<Tag::Attribute>(key, std::move(value), isLiteral));
+    tag->getAttributes().push_back(std::make_shared<Tag::Attribute>(key, std::move(value), isLiteral));
 }
 
 std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
     if (!tag) return {};
     std::string line = "#" + tag->getTagName();
-    const std::string singleValue = tag->getSingleValue();
+    const std::string singleValue = singleValueAsWritten(tag->getSingleValue());
     auto& attributes = tag->getAttributes();
     if (!singleValue.empty() || !attributes.empty()) line += ":";
     line += singleValue;
+    if (!singleValue.empty() && !attributes.empty()) line += ",";
     bool first = true;
     for (auto& attribute : attributes) {
+        if (!attribute) YV_THROW_LOGGED(nullptr, "The tag " + tag->getTagName() + " holds a null attribute");
         const std::string key = attribute->getKey();
         const std::string value = attribute->getValue();
         YV_LOG_DEBUG(nullptr, "Composing attribute: %s=%s", key.c_str(), value.c_str());
         if (!first) line += ",";
         first = false;
-        line += key + "=";
-        line += attribute->isLiteral() ? "\"" + value + "\"" : value;
+        line += keyAsWritten(key) + "=" + valueAsWritten(value, attribute->isLiteral());
     }
     return {line};
 }

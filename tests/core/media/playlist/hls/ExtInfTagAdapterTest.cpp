@@ -69,7 +69,7 @@ TEST(ExtInfTagAdapter, RefusesOtherLinesAndOtherTags) {
     EXPECT_TRUE(ExtInfTagAdapter().composeLines(nullptr).empty());
 }
 
-TEST(ExtInfTagAdapter, WritesTheDurationInShortFormAndDropsTheTitle) {
+TEST(ExtInfTagAdapter, WritesTheDurationInShortDecimalFormAndDropsTheTitle) {
     const struct {
         const char* line;
         const char* written;
@@ -78,6 +78,11 @@ TEST(ExtInfTagAdapter, WritesTheDurationInShortFormAndDropsTheTitle) {
         {"#EXTINF:2.000000,", "#EXTINF:2,"},
         {"#EXTINF:10.0100002,Title", "#EXTINF:10.01,"},
         {"#EXTINF:10,title=Intro,a=b", "#EXTINF:10,"},
+        {"#EXTINF:1234567.5,", "#EXTINF:1234568,"},
+        {"#EXTINF:-20000000,", "#EXTINF:-20000000,"},
+        {"#EXTINF:1e40,", "#EXTINF:340282346638528859811704183484516925440,"},
+        {"#EXTINF:0.0000125,", "#EXTINF:0.0000125,"},
+        {"#EXTINF:0.00001234567,", "#EXTINF:0.0000123457,"},
     };
     for (const auto& c : cases) {
         auto lines = linesOf({c.line, "seg1.ts"});

@@ -129,7 +129,9 @@ void exercise(const std::string& text) {
     HLSParser parser;
     auto tags = parser.parse(text);
     const std::string written = parser.compose(tags);
-    parser.parse(written);
+    auto again = parser.parse(written);
+    const std::string rewritten = parser.compose(again);
+    EXPECT_EQ(rewritten, written) << "from: " << ::testing::PrintToString(text);
 
     auto lines = yv::core::utils::splitString(text, '\n');
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "HlsTestData.h"
+#include "core/YVException.h"
+#include "core/media/playlist/hls/HLSMediaChunk.h"
 #include "core/media/playlist/hls/HLSMediaPlaylist.h"
 #include "core/media/playlist/hls/HLSMediaTrack.h"
+#include "core/media/playlist/hls/HLSParser.h"
 #include "core/utils/StringUtils.h"
 
 // The data files are playlists as ffmpeg's HLS muxer writes them: segments in files of their own
 // or as byte ranges of a single file, an encrypted one, fMP4 with an init section, and master
-// playlists with and without an audio rendition.
+// playlists with and without an audio rendition; and a master and a media playlist written by hand
+// as a streaming service writes them (service_*.m3u8).
 
 namespace {
 
@@ -19,6 +23,26 @@ using yv::test::hls::readDataFile;
 
 bool isSegmentLine(const std::string& line) {
     return line.rfind("#EXTINF:", 0) == 0;
+}
+
+/// The pieces of a line's text after its first ":" that stand between commas outside quotes.
+std::vector<std::string> attributePieces(const std::string& line) {
+    std::vector<std::string> pieces;
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) return {line};
+    std::string piece;
+    bool quoted = false;
+    for (char c : line.substr(colon + 1)) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
 }
 
 TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
@@ -49,6 +73,111 @@ TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
         ASSERT_EQ(again->getChunks().size(), track->getChunks().size()) << name;
         for (size_t i = 0; i < track->getChunks().size(); ++i) {
             EXPECT_EQ(again->getChunks()[i]->getUrl(), track->getChunks()[i]->getUrl()) << name;
+        }
+    }
+}
+
+// Texts a careless writer or a damaged transfer could give. Each is read and written once, which may
+// change it; what that wrote must then read back into what is written as the same text.
+TEST(RoundTrip, ARewriteOfWhatTheWriterWroteChangesNothing) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* firstWrite;
+    } cases[] = {
+        {"lines ending CR CR LF", "#EXTM3U\r\r\n#EXT-X-VERSION:3\r\r\n#EXT-X-ENDLIST\r",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-ENDLIST\n"},
+        {"a blank line holding a CR before the chunk path", "#EXTM3U\n#EXTINF:5,\n\r\r\n \r\nseg.ts\n",
+         "#EXTM3U\n#EXTINF:5,\nseg.ts\n"},
+        {"a quote too many in a codec list",
+         "#EXT-X-STREAM-INF:BANDWIDTH=1,CODECS=\"avc1,mp4a\"\",AUDIO=\"g\"\nv.m3u8\n", nullptr},
+        {"an unclosed quote", "#EXT-X-STREAM-INF:PROGRAM-ID=\"1,BANDWIDTH=5\nv.m3u8\n", nullptr},
+        {"a quote inside a key", "#EXT-X-STREAM-INF:BANDW\"IDTH=5,X=\"1\"\nv.m3u8\n", nullptr},
+        {"an unclosed quote in a single value", "#EXT-X-FOO:\"x,,\n", nullptr},
+        {"a rendition with text in front of its attributes", "#EXT-X-MEDIA:audio,TYPE=AUDIO,URI=\"a.m3u8\"\n",
+         "#EXT-X-MEDIA:TYPE=AUDIO,URI=\"a.m3u8\",AUTOSELECT=NO,DEFAULT=NO\n"},
+        {"a key without attributes", "#EXT-X-KEY:NONE\n", "#EXT-X-KEY:URI=\"\",METHOD=\"\"\n"},
+        {"values a reader would shorten", "#EXT-X-FOO:A=x==,B==\n", "#EXT-X-FOO:A=\"x=\",B=\"\"\n"},
+        {"a huge duration", "#EXTINF:1234567.5,\nseg.ts\n", "#EXTINF:1234568,\nseg.ts\n"},
+        {"a tag line whose first character is no #", "xEXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\"\n",
+         "#EXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\",AUTOSELECT=NO,DEFAULT=NO,URI=\"\"\n"},
+        {"a tag known only by text in front of its attributes", "ab:#EXTX,C=1\n", "#b:#EXTX,C=1\n"},
+    };
+    for (const auto& c : cases) {
+        HLSParser parser;
+        auto tags = parser.parse(c.text);
+        const std::string written = parser.compose(tags);
+        if (c.firstWrite) {
+            EXPECT_EQ(written, c.firstWrite) << c.what;
+        }
+        auto again = parser.parse(written);
+        EXPECT_EQ(parser.compose(again), written) << c.what;
+
+        auto track = std::make_shared<HLSMediaTrack>("t");
+        track->parseChunks(c.text);
+        const std::string media = track->makeM3u8();
+        auto reread = std::make_shared<HLSMediaTrack>("t");
+        reread->parseChunks(media);
+        EXPECT_EQ(reread->makeM3u8(), media) << c.what;
+    }
+}
+
+TEST(RoundTrip, TracksWithAwkwardFieldsAreWrittenSoThatARewriteChangesNothing) {
+    auto media = std::make_shared<HLSMediaTrack>("t");
+    std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("a.ts\r", 1234567.5f),
+                                        std::make_shared<HLSMediaChunk>("b.ts", 0.0000125f)};
+    media->setChunks(chunks);
+    media->setEncryptionKeyMethod("AES-128");
+    media->setEncryptionKeyUri("k\"ey,1=");
+    media->makeTags();
+    const std::string written = media->makeM3u8();
+    EXPECT_EQ(written.find('e' + std::string("+")), std::string::npos) << written;
+    auto reread = std::make_shared<HLSMediaTrack>("t");
+    reread->parseChunks(written);
+    EXPECT_EQ(reread->makeM3u8(), written);
+    ASSERT_EQ(reread->getChunks().size(), 2u);
+    EXPECT_EQ(reread->getChunks()[0]->getUrl(), "a.ts");
+    EXPECT_FLOAT_EQ(reread->getChunks()[1]->getDuration(), 0.0000125f);
+
+    auto master = std::make_shared<HLSMediaPlaylist>("#EXTM3U\n");
+    auto audio = std::make_shared<HLSMediaTrack>("a");
+    audio->setType(MediaTrackType::Audio);
+    audio->setName("Main \"mix\", stereo");
+    audio->setGroupId("g=");
+    audio->setUrl("a.m3u8");
+    master->addTrack(audio);
+    const std::string masterText = master->makeM3u8();
+    auto rereadMaster = std::make_shared<HLSMediaPlaylist>(masterText);
+    EXPECT_EQ(rereadMaster->makeM3u8(), masterText);
+    ASSERT_EQ(rereadMaster->getTracks().size(), 1u);
+    EXPECT_EQ(rereadMaster->getTracks()[0]->getName(), "Main 'mix', stereo");
+
+    std::vector<Tag::Ptr> broken{std::make_shared<Tag>()};
+    broken[0]->setTagName("EXT-X-FOO:\nEXTM3U");
+    EXPECT_THROW(HLSParser().compose(broken), yv::core::YVException);
+}
+
+TEST(RoundTrip, PlaylistsWrittenAsAServiceWritesThemKeepEveryLineAndAttribute) {
+    for (const char* name : {"service_media.m3u8", "service_master.m3u8"}) {
+        const std::string text = readDataFile(name);
+        ASSERT_FALSE(text.empty()) << name;
+        for (const bool crlf : {false, true}) {
+            std::string input = text;
+            if (crlf) yv::core::utils::replaceString(input, "\n", "\r\n");
+            HLSParser parser;
+            auto tags = parser.parse(input);
+            const std::string written = parser.compose(tags);
+            auto again = parser.parse(written);
+            EXPECT_EQ(parser.compose(again), written) << name;
+
+            const auto original = splitString(text, '\n');
+            const auto lines = splitString(written, '\n');
+            ASSERT_EQ(lines.size(), original.size()) << name << "\n" << written;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                for (const auto& piece : attributePieces(original[i])) {
+                    EXPECT_NE(lines[i].find(piece), std::string::npos) << name << ": " << piece << " in " << lines[i];
+                }
+            }
         }
     }
 }

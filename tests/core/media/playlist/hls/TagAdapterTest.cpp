@@ -54,7 +54,8 @@ TEST(TagAdapter, ReadsNameValueAndAttributes) {
          "URI=init.mp4?a=1,b=2* BYTERANGE=828@0*"},
         {"#EXT-X-A:K=v=,L=w", "EXT-X-A", "", "K=v L=w"},
         {"#EXT-X-A:PROGRAM-ID=1, \tBANDWIDTH=2", "EXT-X-A", "", "PROGRAM-ID=1 BANDWIDTH=2"},
-        {"#EXT-X-A:KEY=,=1,B=2", "EXT-X-A", "", "=1 B=2"},
+        {"#EXT-X-A:KEY=,=1,B=2", "EXT-X-A", "", "KEY= =1 B=2"},
+        {"#EXT-X-A:text,B=2", "EXT-X-A", "text", "B=2"},
         {"#EXT-X-A:K=\"unterminated,L=2", "EXT-X-A", "K=\"unterminated,L=2", ""},
         {"#EXT-X-A:L=2,K=\"", "EXT-X-A", "", "L=2 K=*"},
     };
@@ -89,8 +90,9 @@ TEST(TagAdapter, WritesOneLineBackAsRead) {
         {"#EXT-X-KEY:METHOD=NONE", "#EXT-X-KEY:METHOD=NONE"},
         {"#EXT-X-STREAM-INF:BANDWIDTH=1280000", "#EXT-X-STREAM-INF:BANDWIDTH=1280000"},
         {"#EXT-X-MAP:URI=\"a,b=c\",BYTERANGE=\"828@0\"", "#EXT-X-MAP:URI=\"a,b=c\",BYTERANGE=\"828@0\""},
-        {"#EXT-X-A:B=1, C=2,D=", "#EXT-X-A:B=1,C=2"},
-        {"#EXT-X-A:L=2,K=\"v'", "#EXT-X-A:L=2,K=\"v\""},
+        {"#EXT-X-A:B=1, C=2,D=", "#EXT-X-A:B=1,C=2,D=\"\""},
+        {"#EXT-X-A:L=2,K=\"v'", "#EXT-X-A:L=2,K=\"v'\""},
+        {"#EXT-X-A:text,B=2", "#EXT-X-A:text,B=2"},
     };
     for (const auto& c : cases) EXPECT_EQ(roundTrip(c.line), c.written) << c.line;
 }
