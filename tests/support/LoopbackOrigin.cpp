@@ -131,8 +131,12 @@ std::string LoopbackOrigin::url(const std::string& path) const {
 }
 
 void LoopbackOrigin::serve(const std::string& path, const std::string& body) {
+    serve(path, OriginReply::ok(body));
+}
+
+void LoopbackOrigin::serve(const std::string& path, const OriginReply& reply) {
     std::lock_guard<std::mutex> guard(lock);
-    bodies[path] = body;
+    replies[path] = reply;
 }
 
 void LoopbackOrigin::enqueue(OriginReply reply) {
@@ -234,8 +238,8 @@ OriginReply LoopbackOrigin::replyFor(const std::string& head) {
         queued.pop_front();
         return reply;
     }
-    const auto found = bodies.find(requestTarget(head));
-    if (found != bodies.end()) return OriginReply::ok(found->second);
+    const auto found = replies.find(requestTarget(head));
+    if (found != replies.end()) return found->second;
     return OriginReply::status("404 Not Found");
 }
 
