@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <stdexcept>
 
 namespace yv::test {
@@ -130,8 +131,12 @@ std::string LoopbackOrigin::url(const std::string& path) const {
 }
 
 void LoopbackOrigin::serve(const std::string& path, const std::string& body) {
+    serve(path, OriginReply::ok(body));
+}
+
+void LoopbackOrigin::serve(const std::string& path, const OriginReply& reply) {
     std::lock_guard<std::mutex> guard(lock);
-    bodies[path] = body;
+    replies[path] = reply;
 }
 
 void LoopbackOrigin::enqueue(OriginReply reply) {
@@ -233,8 +238,8 @@ OriginReply LoopbackOrigin::replyFor(const std::string& head) {
         queued.pop_front();
         return reply;
     }
-    const auto found = bodies.find(requestTarget(head));
-    if (found != bodies.end()) return OriginReply::ok(found->second);
+    const auto found = replies.find(requestTarget(head));
+    if (found != replies.end()) return found->second;
     return OriginReply::status("404 Not Found");
 }
 
@@ -253,6 +258,15 @@ void LoopbackOrigin::play(Channel& channel, const OriginReply& reply) {
             case OriginReply::Kind::Pause:
                 if (waitForStop(step.duration)) return;
                 break;
+            case OriginReply::Kind::SessionTickets:
+                // Each ticket is a whole record that the client's TLS layer reads and keeps to itself.
+                // Once the connection has failed the TLS layer accepts tickets without sending them.
+                while (channel.ssl && !stopping) {
+                    const uint64_t before = BIO_number_written(SSL_get_wbio(channel.ssl));
+                    if (SSL_new_session_ticket(channel.ssl) != 1 || SSL_do_handshake(channel.ssl) != 1) return;
+                    if (BIO_number_written(SSL_get_wbio(channel.ssl)) == before) return;
+                }
+                [[fallthrough]];
             case OriginReply::Kind::StayOpen:
                 // Quiet until the client closes (a read sees the end) or the origin stops.
                 while (!stopping) {

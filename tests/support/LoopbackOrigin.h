@@ -3,9 +3,8 @@
 /// A real HTTP or HTTPS server on 127.0.0.1 at a port the system chooses, for tests of clients.
 ///
 /// Each connection runs on a thread of its own: it reads the request head, records it, and then
-/// plays the next queued OriginReply, or else answers from the map of paths (200 with the body) or
-/// with 404. Every method may be called from any thread. The destructor wakes every connection,
-/// closes it and joins its thread.
+/// plays the next queued OriginReply, or else the reply that is served for its path, or 404. Every method may be called
+/// from any thread. The destructor wakes every connection, closes it and joins its thread.
 
 #include <openssl/ssl.h>
 
@@ -41,6 +40,8 @@ public:
 
     /// GET requests whose target is this path (query included) get a 200 with the body.
     void serve(const std::string& path, const std::string& body);
+    /// GET requests whose target is this path play this reply, each time they come.
+    void serve(const std::string& path, const OriginReply& reply);
     /// The next connection plays this reply, whatever it asks for; replies are used in queueing order.
     void enqueue(OriginReply reply);
 
@@ -76,7 +77,7 @@ private:
     std::vector<std::thread> connectionThreads;
     std::vector<int> liveDescriptors;
     std::deque<OriginReply> queued;
-    std::map<std::string, std::string> bodies;
+    std::map<std::string, OriginReply> replies;
     std::vector<std::string> receivedHeads;
     std::vector<std::string> receivedServerNames;
     size_t open = 0;

@@ -52,4 +52,9 @@ OriginReply& OriginReply::closeWithoutCloseNotify() {
     return *this;
 }
 
+OriginReply& OriginReply::sendSessionTicketsWithoutEnd() {
+    script.push_back({Kind::SessionTickets, {}, {}});
+    return *this;
+}
+
 }  // namespace yv::test

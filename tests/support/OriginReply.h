@@ -32,8 +32,11 @@ public:
     OriginReply& reset();
     /// On TLS, ends the TCP connection without sending close_notify.
     OriginReply& closeWithoutCloseNotify();
+    /// On TLS, sends one session ticket after another, records that carry nothing for the reader, until
+    /// the client goes or the origin stops; a plain connection stays open and quiet instead.
+    OriginReply& sendSessionTicketsWithoutEnd();
 
-    enum class Kind { Send, Pause, StayOpen, Reset, CloseWithoutCloseNotify };
+    enum class Kind { Send, Pause, StayOpen, Reset, CloseWithoutCloseNotify, SessionTickets };
     struct Step {
         Kind kind;
         std::string bytes;

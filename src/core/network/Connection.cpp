@@ -125,11 +125,16 @@ void Connection::close() {
                        closeResolverAndSocket();
                        return;
                    }
-                   // The step in flight ends with an abort and tears down at its closed check.
+                   // The step in flight ends and tears down at its closed check. A TLS step is made of
+                   // several socket operations: between two of them cancel() finds nothing to reach, and
+                   // the step would go on for as long as the peer stays silent or keeps it busy. A socket
+                   // shut down in both directions ends every further operation at once.
                    std::error_code ignored;
                    transport->resolver.cancel();
-                   if (transport->sslStream) transport->sslStream->lowest_layer().cancel(ignored);
-                   transport->socket.cancel(ignored);
+                   auto& tcp = secure ? transport->sslStream->lowest_layer() : transport->socket;
+                   tcp.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+                   socketShutDown = true;
+                   tcp.cancel(ignored);
                }));
 }
 
@@ -359,7 +364,8 @@ void Connection::closeResolverAndSocket() {
         return;
     }
     auto& tcp = transport->sslStream->lowest_layer();
-    if (!handshakeDone) {
+    // A close_notify cannot go out on a socket that is already shut down.
+    if (!handshakeDone || socketShutDown) {
         closeTcpSocket(tcp);
         return;
     }

@@ -7,13 +7,15 @@
 /// The owner builds it on the main-queue thread, fills the request buffer, subscribes, calls
 /// connect() and must call close() before letting go. Every step runs on the network queue,
 /// serialised on the connection's own strand, so that close() (from the main-queue thread) never
-/// touches the socket or the TLS layer while a step, or one of the network library's inner steps of
-/// a handshake or read, is in flight: close() drops the subscribers at once and hands the teardown to
-/// that strand. Results arrive through the three SafeEvents on the main-queue thread: data pieces
-/// in reading order, then either the completion or the error, once, unless close() came first.
-/// Every asynchronous step holds a reference, and the last one is always let go on the main queue,
-/// where the connection is destroyed. A connection released while the process exits, after the
-/// network queue is gone, leaves its sockets as they are instead of touching a dead service.
+/// touches the TLS layer while a step, or one of the network library's inner steps of a handshake
+/// or read, is in flight: close() drops the subscribers at once and hands the teardown to that
+/// strand, which shuts the socket down under a step in flight so that the step ends whatever inner
+/// step it is at (a TLS layer closed that way sends no close_notify). Results arrive through the
+/// three SafeEvents on the main-queue thread: data pieces in reading order, then either the
+/// completion or the error, once, unless close() came first. Every asynchronous step holds a
+/// reference, and the last one is always let go on the main queue, where the connection is
+/// destroyed. A connection released while the process exits, after the network queue is gone,
+/// leaves its sockets as they are instead of touching a dead service.
 
 #include <array>
 #include <atomic>
@@ -112,6 +114,7 @@ private:
     // Strand-only state.
     bool operationPending = false;
     bool handshakeDone = false;
+    bool socketShutDown = false;
     bool tornDown = false;
 };
 

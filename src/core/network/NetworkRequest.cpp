@@ -143,9 +143,18 @@ void NetworkRequest::handleConnectionData(std::shared_ptr<Piece> piece, unsigned
                 failWithStatus(status);
                 return;
             }
+            // HTTP/1.0 decodes no transfer coding: its framing would be taken for the body.
+            if (namesHeader("Transfer-Encoding")) {
+                failWithTransportError("The reply has a Transfer-Encoding, which is not decoded");
+                return;
+            }
         }
         shiftArrayLeftBy(*piece, taken, length);
         length -= taken;
+    }
+    if (contentLength >= 0 && bodyBytes + length > static_cast<unsigned long long>(contentLength)) {
+        failWithTransportError("The reply has more than its " + std::to_string(contentLength) + " body bytes");
+        return;
     }
     bodyBytes += length;
     requestDataEvent(this, std::move(piece), length);
@@ -209,6 +218,14 @@ bool NetworkRequest::readContentLength() {
         contentLength = parsed;
     });
     return valid;
+}
+
+bool NetworkRequest::namesHeader(const char* name) const {
+    bool found = false;
+    forEachHeaderLine(rawHeaders, [&](const std::string& lineName, const std::string&) {
+        found = found || equalsIgnoringCase(trimmed(lineName), name);
+    });
+    return found;
 }
 
 void NetworkRequest::shiftArrayLeftBy(Piece& piece, unsigned int count, unsigned int length) {

@@ -6,9 +6,10 @@
 /// Main-queue thread only, apart from isFinished(). The request owns its connection and closes it
 /// when aborted or destroyed; after that no event of the request is raised. Subscribers see body
 /// pieces (never a byte of the head), then exactly one of the finished and the failed event: only a
-/// whole 2xx reply finishes; a transport failure, a reply without a valid head or a 2xx body shorter
-/// than its Content-Length fails with 203; any other status fails with 205 and that status as soon
-/// as the head is read. A subscriber may abort or release the request from inside any of its events.
+/// whole 2xx reply finishes; a transport failure, a reply without a valid head, a 2xx body shorter or
+/// longer than its Content-Length (no byte past that length is passed on) or a 2xx head that names a
+/// Transfer-Encoding fails with 203; any other status fails with 205 and that status as soon as the
+/// head is read. A subscriber may abort or release the request from inside any of its events.
 /// No redirects, no chunked decoding, no retries, no timeouts.
 
 #include <array>
@@ -59,6 +60,8 @@ private:
     void splitHeadersIntoKeyValues();
     /// False when the head names a Content-Length that is no single number.
     bool readContentLength();
+    /// True when a header line of the head has this name, in any letter case.
+    bool namesHeader(const char* name) const;
     static void shiftArrayLeftBy(Piece& piece, unsigned int count, unsigned int length);
 
     void failWithTransportError(const std::string& message);

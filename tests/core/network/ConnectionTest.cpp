@@ -125,7 +125,8 @@ TEST(Connection, DestroyedWhileOpenLogsInsteadOfThrowing) {
 }
 
 // Closes plain and TLS connections at random moments of their exchange: before the lookup ends,
-// while connecting, in the handshake, mid-read and after the end. Run under the sanitizers.
+// while connecting, in the handshake, mid-read, between the socket steps of a TLS read and after the
+// end. Run under the sanitizers.
 TEST(Connection, ClosingAtRandomMomentsIsClean) {
     yv::test::TestCertificateAuthority authority("random close authority");
     TrustStore::addCertificates(authority.writeCertificateFile());
@@ -139,19 +140,25 @@ TEST(Connection, ClosingAtRandomMomentsIsClean) {
     for (size_t i = 0; i < recorders.size(); ++i) {
         const bool tls = i % 2 == 1;
         LoopbackOrigin& origin = tls ? secure : plain;
-        switch (random() % 3) {
+        switch (random() % 4) {
             case 0:
                 origin.enqueue(OriginReply::ok(body));
                 break;
             case 1:
                 origin.enqueue(OriginReply().sendInPieces("HTTP/1.0 200 OK\r\n\r\n" + body.substr(0, 3000), 100));
                 break;
-            default:
+            case 2:
                 origin.enqueue(OriginReply::silence());
+                break;
+            default:
+                // Keeps a TLS read busy between the socket reads that make it up: a close must reach
+                // the socket also there.
+                origin.enqueue(OriginReply().sendSessionTicketsWithoutEnd());
                 break;
         }
         auto connection = open(origin, recorders[i], tls);
-        const auto wait = std::chrono::microseconds(random() % 8000);
+        // A TLS exchange takes longer to reach its reads: its moments spread over a longer time.
+        const auto wait = std::chrono::microseconds(random() % (tls ? 40000 : 8000));
         const auto until = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < until) yv::Core::getInstance()->processMessages();
         const size_t bytesBefore = recorders[i].bytes.size();

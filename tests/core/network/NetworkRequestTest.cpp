@@ -136,6 +136,33 @@ TEST(NetworkRequest, FailsOnAReplyThatIsNotAWholeSuccess) {
     }
 }
 
+TEST(NetworkRequest, FailsOnABodyNotFramedByItsLengthAndPassesNothingPastTheLength) {
+    std::string body(4008, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 4008\r\n\r\n";
+    const std::string garbage = "0\r\n\r\nGARBAGE-BYTE";
+    const std::string chunked = "fa0\r\n" + body.substr(0, 4000) + "\r\n8\r\n" + body.substr(4000) + "\r\n0\r\n\r\n";
+    const struct {
+        const char* name;
+        OriginReply reply;
+    } cases[] = {
+        {"17 bytes past the length, in the same write", OriginReply().send(head + body + garbage)},
+        {"17 bytes past the length, in a later write", OriginReply().send(head + body).pause(20ms).send(garbage)},
+        {"chunked", OriginReply().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked)},
+        {"chunked, in pieces",
+         OriginReply().sendInPieces("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked, 700)},
+        {"any transfer coding beside a length",
+         OriginReply().send("HTTP/1.1 200 OK\r\ntransfer-encoding: gzip\r\nContent-Length: 4008\r\n\r\n" + body)},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = fetchFromOriginPlaying(c.reply);
+        EXPECT_FALSE(outcome.finished) << c.name;
+        EXPECT_EQ(outcome.code(), 203) << c.name;
+        EXPECT_LE(outcome.body.size(), body.size()) << c.name;
+        EXPECT_TRUE(outcome.body == body.substr(0, outcome.body.size())) << c.name;
+    }
+}
+
 TEST(NetworkRequest, DescribesAStatusFailureByItsReason) {
     const Outcome outcome = fetchFromOriginPlaying(OriginReply::status("404 Not Found"));
     ASSERT_EQ(outcome.code(), 205);

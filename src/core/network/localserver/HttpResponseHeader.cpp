@@ -52,10 +52,9 @@ std::string statusCodeToString(int status) {
 
 std::string getContentTypeByExtension(std::string& extension) {
     static const std::pair<const char*, const char*> kTypes[] = {
-        {".m3u8", "application/x-mpegURL"},
-        {".ts", "video/MP2T"},
-        {".mpd", "application/dash+xml"},
-        {".dash", "video/mp4"},
+        {".m3u8", "application/x-mpegURL"}, {".ts", "video/MP2T"},
+        {".mpd", "application/dash+xml"},   {".dash", "video/mp4"},
+        {".m4s", "video/iso.segment"},      {".mp4", "video/mp4"},
     };
     for (const auto& type : kTypes) {
         if (extension == type.first) return type.second;

@@ -3,11 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,33 +27,38 @@ static_assert(FD_SETSIZE >= kDescriptorLimit, "a descriptor set must hold every 
 constexpr int kListenBacklog = 1000;
 constexpr size_t kReceiveSize = 8192;
 constexpr size_t kSendPieceSize = 32;
-constexpr std::chrono::seconds kStalledReplyLimit{1};
-constexpr int kWritablePollMillis = 100;
+// What one reply may send in one turn of the loop before the other connections get theirs.
+constexpr size_t kSendShareOfATurn = 64 * 1024;
+// How long the loop leaves the listening socket alone once no descriptor is free to accept with.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// How long replies under way may go on once a stop is requested.
+constexpr std::chrono::milliseconds kStopGrace{500};
 constexpr std::chrono::milliseconds kWakeRetryPause{10};
 constexpr char kLoopbackAddress[] = "127.0.0.1";
 
-using Clock = std::chrono::steady_clock;
-
-// Holds the socket's partial frames back for the length of a reply, so that its small sends leave
-// as full segments; the kernel sends what is left when the cork comes off.
-class CorkedSocket {
-public:
-    explicit CorkedSocket(int descriptor) : descriptor(descriptor) { setCork(1); }
-    ~CorkedSocket() { setCork(0); }
-    CorkedSocket(const CorkedSocket&) = delete;
-    CorkedSocket& operator=(const CorkedSocket&) = delete;
-
-private:
-    void setCork(int value) {
+// Holds the socket's partial frames back while a reply goes out, so that its small sends leave as
+// full segments; the kernel sends what is left when the cork comes off.
+void setCork(int descriptor, int value) {
 #ifdef TCP_CORK
-        setsockopt(descriptor, IPPROTO_TCP, TCP_CORK, &value, sizeof(value));
+    setsockopt(descriptor, IPPROTO_TCP, TCP_CORK, &value, sizeof(value));
 #else
-        (void)value;
+    (void)descriptor;
+    (void)value;
 #endif
-    }
+}
 
-    int descriptor;
-};
+bool isOutOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+timeval untilThen(std::chrono::steady_clock::time_point then) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(then - std::chrono::steady_clock::now());
+    const long long micros = std::max<long long>(left.count(), 0);
+    timeval limit{};
+    limit.tv_sec = static_cast<decltype(limit.tv_sec)>(micros / 1000000);
+    limit.tv_usec = static_cast<decltype(limit.tv_usec)>(micros % 1000000);
+    return limit;
+}
 
 }  // namespace
 
@@ -61,7 +66,6 @@ SocketReader::SocketReader(IDataProvider* provider) : provider(provider) {
     pthread_cond_init(&condition, nullptr);
     pthread_mutex_init(&mutex, nullptr);
     FD_ZERO(&masterSet);
-    FD_ZERO(&workingSet);
 }
 
 SocketReader::~SocketReader() {
@@ -149,52 +153,114 @@ bool SocketReader::startLoop() {
     }
     FD_ZERO(&masterSet);
     FD_SET(listeningDescriptor, &masterSet);
+    replies.clear();
+    acceptPaused = false;
+    stopSeen = false;
     YV_LOG_DEBUG(nullptr, "Listening socket: %d", listeningDescriptor);
     reportSetup(SetupState::Listening);
 
     for (;;) {
         YV_LOG_DEBUG(nullptr, "Waiting on select ...");
-        workingSet = masterSet;
-        const int ready = select(kDescriptorLimit, &workingSet, nullptr, nullptr, nullptr);
+        fd_set readable;
+        fd_set writable;
+        timeval limit{};
+        timeval* wait = prepareWait(readable, writable, limit);
+        const int ready = select(kDescriptorLimit, &readable, &writable, nullptr, wait);
         const bool interrupted = ready < 0 && (errno == EINTR || errno == EAGAIN);
         if (ready < 0 && !interrupted) {
             YV_LOG_DEBUG(nullptr, "ERROR: select() returned status -1 (ERRNO: %d)", errno);
             break;
         }
-        if (stopRequested) break;
+        if (stopRequested && !stopSeen) {
+            stopSeen = true;
+            stopDeadline = Clock::now() + kStopGrace;
+        }
+        if (stopSeen && (replies.empty() || Clock::now() >= stopDeadline)) break;
+        if (acceptPaused && Clock::now() >= acceptResumes) acceptPaused = false;
         if (ready <= 0) continue;
         YV_LOG_DEBUG(nullptr, "Received new connection(s): %d", ready);
-
-        for (int descriptor = 0; descriptor < kDescriptorLimit && !stopRequested; ++descriptor) {
-            if (!FD_ISSET(descriptor, &workingSet)) continue;
-            YV_LOG_DEBUG(nullptr, "Processing FD=%d", descriptor);
-            if (descriptor == listeningDescriptor) {
-                acceptConnections();
-                break;
-            }
-            if (!handleSocketConnection(descriptor)) {
-                YV_LOG_DEBUG(nullptr, "Closing connection: %d", descriptor);
-                close(descriptor);
-                FD_CLR(descriptor, &masterSet);
-            }
-        }
+        serveReady(readable, writable);
+        if (stopSeen && replies.empty()) break;
     }
     listening = false;
     shutdown();
     return true;
 }
 
+timeval* SocketReader::prepareWait(fd_set& readable, fd_set& writable, timeval& limit) {
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    // Once a stop is requested nothing new is taken on: only the replies under way go on.
+    for (int descriptor = 0; descriptor < kDescriptorLimit; ++descriptor) {
+        if (!FD_ISSET(descriptor, &masterSet)) continue;
+        if (descriptor == listeningDescriptor) {
+            if (!acceptPaused && !stopSeen) FD_SET(descriptor, &readable);
+        } else if (replies.count(descriptor)) {
+            FD_SET(descriptor, &writable);
+        } else if (!stopSeen) {
+            FD_SET(descriptor, &readable);
+        }
+    }
+    if (stopSeen) {
+        limit = untilThen(stopDeadline);
+        return &limit;
+    }
+    if (acceptPaused) {
+        limit = untilThen(acceptResumes);
+        return &limit;
+    }
+    return nullptr;
+}
+
+void SocketReader::serveReady(const fd_set& readable, const fd_set& writable) {
+    for (int descriptor = 0; descriptor < kDescriptorLimit; ++descriptor) {
+        const bool canRead = FD_ISSET(descriptor, &readable);
+        const bool canWrite = FD_ISSET(descriptor, &writable);
+        if (!canRead && !canWrite) continue;
+        YV_LOG_DEBUG(nullptr, "Processing FD=%d", descriptor);
+        if (descriptor == listeningDescriptor) {
+            if (!stopSeen) acceptConnections();
+            continue;
+        }
+        if (!canWrite && stopSeen) continue;
+        const bool keep = canWrite ? sendPending(descriptor) : handleSocketConnection(descriptor);
+        if (!keep) closeConnection(descriptor);
+    }
+}
+
+void SocketReader::closeConnection(int descriptor) {
+    YV_LOG_DEBUG(nullptr, "Closing connection: %d", descriptor);
+    replies.erase(descriptor);
+    close(descriptor);
+    FD_CLR(descriptor, &masterSet);
+    // A descriptor is free again: a connection that waits to be accepted may have it.
+    acceptPaused = false;
+}
+
 void SocketReader::acceptConnections() {
     for (;;) {
         const int connection = accept(listeningDescriptor, nullptr, nullptr);
         if (connection < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (isOutOfDescriptors(errno)) {
+                // The connection stays queued and the listening socket stays readable: watching it
+                // now would spin. It waits until a descriptor is freed here or the pause is over.
+                YV_LOG_DEBUG(nullptr, "accept() failed for want of descriptors (ERRNO=%d)", errno);
+                acceptPaused = true;
+                acceptResumes = Clock::now() + kAcceptPause;
+            }
             return;
         }
         YV_LOG_DEBUG(nullptr, "Accepted new connection: %d", connection);
         signal(SIGPIPE, SIG_IGN);
         if (connection >= kDescriptorLimit) {
             YV_LOG_DEBUG(nullptr, "Closing connection %d: beyond what select() can watch", connection);
+            close(connection);
+            continue;
+        }
+        int on = 1;
+        if (ioctl(connection, FIONBIO, &on) < 0) {
+            YV_LOG_DEBUG(nullptr, "Closing connection %d: it cannot be made non-blocking", connection);
             close(connection);
             continue;
         }
@@ -252,8 +318,9 @@ bool SocketReader::handleSocketConnection(int descriptor) {
         return false;
     }
     if (received < 0) {
+        // A connection whose receive fails is gone; kept, it would be reported again at once.
         YV_LOG_DEBUG(nullptr, "recv failed! (ERRNO=%d)", errno);
-        return true;
+        return false;
     }
     YV_LOG_DEBUG(nullptr, "Recieved %d bytes", static_cast<int>(received));
 
@@ -262,8 +329,10 @@ bool SocketReader::handleSocketConnection(int descriptor) {
         YV_LOG_DEBUG(nullptr, "Failed to process request ... ");
         return false;
     }
-    YV_LOG_DEBUG(nullptr, "Sending Data!!!");
-    return sendData(*response, descriptor);
+    YV_LOG_DEBUG(nullptr, "Sending %d bytes", static_cast<int>(response->size()));
+    replies[descriptor] = PendingReply{std::move(response), 0};
+    setCork(descriptor, 1);
+    return sendPending(descriptor);
 }
 
 std::shared_ptr<std::vector<char>> SocketReader::answer(const std::vector<char>& request) {
@@ -278,17 +347,15 @@ std::shared_ptr<std::vector<char>> SocketReader::answer(const std::vector<char>&
     return nullptr;
 }
 
-bool SocketReader::sendData(std::vector<char>& data, int descriptor) {
-    YV_LOG_DEBUG(nullptr, "Sending %d bytes", static_cast<int>(data.size()));
-    CorkedSocket cork(descriptor);
-    size_t sent = 0;
-    Clock::time_point lastProgress = Clock::now();
-    while (sent < data.size()) {
-        const size_t length = std::min(kSendPieceSize, data.size() - sent);
-        const ssize_t result = send(descriptor, data.data() + sent, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+bool SocketReader::sendPending(int descriptor) {
+    PendingReply& reply = replies[descriptor];
+    const std::vector<char>& data = *reply.bytes;
+    const size_t shareEnd = std::min(data.size(), reply.sent + kSendShareOfATurn);
+    while (reply.sent < shareEnd) {
+        const size_t length = std::min(kSendPieceSize, data.size() - reply.sent);
+        const ssize_t result = send(descriptor, data.data() + reply.sent, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (result > 0) {
-            sent += static_cast<size_t>(result);
-            lastProgress = Clock::now();
+            reply.sent += static_cast<size_t>(result);
             continue;
         }
         if (result < 0 && errno == EINTR) continue;
@@ -296,16 +363,14 @@ bool SocketReader::sendData(std::vector<char>& data, int descriptor) {
             YV_LOG_DEBUG(nullptr, "send() failed! ERRNO=%d, MSG=%s", errno, strerror(errno));
             return false;
         }
-        // The peer's window is full. Wait for room, but once a stop is requested, not for ever.
-        if (stopRequested && Clock::now() - lastProgress >= kStalledReplyLimit) {
-            YV_LOG_DEBUG(nullptr, "Giving up a reply that made no progress after %d of %d bytes",
-                         static_cast<int>(sent), static_cast<int>(data.size()));
-            return false;
-        }
-        pollfd writable{descriptor, POLLOUT, 0};
-        poll(&writable, 1, kWritablePollMillis);
+        // The peer's window is full: the rest goes when select() finds room.
+        return true;
     }
-    YV_LOG_DEBUG(nullptr, "Sent : %d bytes", static_cast<int>(sent));
+    if (reply.sent == data.size()) {
+        YV_LOG_DEBUG(nullptr, "Sent : %d bytes", static_cast<int>(reply.sent));
+        setCork(descriptor, 0);
+        replies.erase(descriptor);
+    }
     return true;
 }
 
@@ -315,6 +380,7 @@ void SocketReader::shutdown() {
         if (FD_ISSET(descriptor, &masterSet)) close(descriptor);
     }
     FD_ZERO(&masterSet);
+    replies.clear();
 }
 
 }  // namespace yv::core::network

@@ -6,14 +6,21 @@
 ///
 /// start(), stop(), getPort() and the destructor belong to the owner's thread; everything else runs on
 /// the loop thread, which alone opens and closes descriptors. The provider is not owned and must
-/// outlive the loop thread. stop() wakes the loop and joins it; a reply that is still being read
-/// finishes, one that makes no progress for a second once the stop is requested is given up. After a
-/// stop the reader can be started again, on a new port; getPort() keeps the last one.
+/// outlive the loop thread. Connections are served side by side: every socket is non-blocking, and
+/// each reply goes out as far as its socket takes it, a bounded share per turn, so a player that
+/// stops reading holds up nobody but itself; its next request is read once its reply is out. Out of
+/// descriptors, the loop stops accepting for a moment instead of spinning, goes on serving the
+/// connections it holds, and accepts again once one of them closes or the moment has passed.
+/// stop() wakes the loop and joins it: replies under way get a short grace to finish, then every
+/// connection is closed, whatever the players do. After a stop the reader can be started again, on
+/// a new port; getPort() keeps the last one.
 
 #include <pthread.h>
 #include <sys/select.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,17 +45,29 @@ public:
     static void* startServer(void* reader);
     bool startLoop();
     int createAndInitSocket();
-    /// Reads and answers one request; false when the connection is to be closed.
+    /// Reads one request and starts sending its reply; false when the connection is to be closed.
     bool handleSocketConnection(int descriptor);
-    /// Writes the bytes in small pieces; false when the reply was cut and the connection must close.
-    bool sendData(std::vector<char>& data, int descriptor);
     void shutdown();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     enum class SetupState { Pending, Listening, Failed };
 
+    /// A reply on its way out, and how much of it the socket has taken.
+    struct PendingReply {
+        std::shared_ptr<std::vector<char>> bytes;
+        size_t sent = 0;
+    };
+
     void reportSetup(SetupState state);
+    /// The read and write sets of the next wait, and how long it may last (null: no limit).
+    timeval* prepareWait(fd_set& readable, fd_set& writable, timeval& limit);
+    void serveReady(const fd_set& readable, const fd_set& writable);
     void acceptConnections();
+    /// Sends what the socket takes now of the connection's reply; false when the connection must close.
+    bool sendPending(int descriptor);
+    void closeConnection(int descriptor);
     std::shared_ptr<std::vector<char>> answer(const std::vector<char>& request);
 
     IDataProvider* provider;
@@ -62,7 +81,12 @@ private:
     int listeningDescriptor = -1;
     std::atomic<int> port{-1};
     fd_set masterSet;
-    fd_set workingSet;
+    // Loop-thread state.
+    std::map<int, PendingReply> replies;
+    bool acceptPaused = false;
+    Clock::time_point acceptResumes;
+    bool stopSeen = false;
+    Clock::time_point stopDeadline;
 };
 
 }  // namespace yv::core::network

@@ -73,7 +73,8 @@ TEST(LocalHttpServer, AnswersWhatThereIsNothingForWithAnEmpty200) {
     EXPECT_EQ(f.answer("GET /nothing.ts?v=1 HTTP/1.1\r\n\r\n"), headOf(0, "Content-Type: video/MP2T\r\n"));
     EXPECT_EQ(f.provider->lastUri, "/nothing.ts?v=1");
     f.provider->body = std::make_shared<std::vector<char>>();
-    EXPECT_EQ(f.answer("GET /seg-1.m4s HTTP/1.1\r\n\r\n"), headOf(0, ""));
+    EXPECT_EQ(f.answer("GET /seg-1.m4s HTTP/1.1\r\n\r\n"), headOf(0, "Content-Type: video/iso.segment\r\n"));
+    EXPECT_EQ(f.answer("GET /subtitles.vtt HTTP/1.1\r\n\r\n"), headOf(0, ""));
 }
 
 TEST(LocalHttpServer, AnswersAHeadWithoutAskingTheProvider) {
@@ -124,6 +125,8 @@ TEST(ResponseHead, NamesStatusesTypesAndExtensions) {
         {"/master.mpd", ".mpd", "application/dash+xml"},
         {"/seg-1.ts?v=1.2", ".ts", "video/MP2T"},
         {"/list.m3u8", ".m3u8", "application/x-mpegURL"},
+        {"/video/seg-12.m4s", ".m4s", "video/iso.segment"},
+        {"/video/init.mp4", ".mp4", "video/mp4"},
         {"/x.TS", ".TS", ""},
         {"/video/init", "", ""},
         {"/a.b/c", ".b/c", ""},

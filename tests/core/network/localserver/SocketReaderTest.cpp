@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <set>
@@ -38,10 +40,12 @@ public:
 
     std::shared_ptr<std::vector<char>> getData(std::string uri, HttpHeaderRange) override {
         if (uri == "/throw") throw std::runtime_error("cannot read the stored bytes");
+        if (uri == "/small") return small;
         return body;
     }
 
     std::shared_ptr<std::vector<char>> body;
+    std::shared_ptr<std::vector<char>> small = std::make_shared<std::vector<char>>(100, 's');
 };
 
 // A player's socket, with a receive time-out so that a test never waits for ever.
@@ -123,6 +127,82 @@ bool threadRuns(long thread) {
 void ignoreSignal(int) {}
 
 const std::string kGet = "GET /master.mpd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const std::string kGetSmall = "GET /small HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+bool endsWithSmallBody(const std::string& reply) {
+    return reply.size() > 100 && reply.substr(reply.size() - 100) == std::string(100, 's');
+}
+
+// The CPU time of the whole process, user and system.
+std::chrono::microseconds processCpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// Run in a child process of its own, whose descriptor limit it lowers; the failure it finds, or "".
+std::string serveWhileOutOfDescriptors() {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(1000));
+    if (!server->start()) return "the server did not start";
+    auto kept = std::make_unique<Player>(server->getPort());
+    kept->send(kGetSmall);
+    if (!endsWithSmallBody(kept->readReply())) return "no first answer on the kept connection";
+
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    int highest = 0;
+    for (int descriptor = 0; descriptor < 4096; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1) highest = descriptor;
+    }
+    limit.rlim_cur = static_cast<rlim_t>(highest + 40);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "the limit could not be lowered";
+
+    // A flood of players that connect and ask nothing, and files that take every other descriptor;
+    // then one more player, whose connection waits in the server's queue with no descriptor free.
+    std::vector<std::unique_ptr<Player>> flood;
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(std::make_unique<Player>(server->getPort()));
+        if (!flood.back()->connected) return "a player of the flood could not connect";
+    }
+    std::vector<int> files;
+    for (int file; (file = open("/dev/null", O_RDONLY)) >= 0;) files.push_back(file);
+    std::unique_ptr<Player> waiting;
+    while (!waiting && !files.empty()) {
+        close(files.back());
+        files.pop_back();
+        auto player = std::make_unique<Player>(server->getPort());
+        if (player->descriptor >= 0) waiting = std::move(player);
+    }
+    if (!waiting || !waiting->connected) return "the waiting player could not connect";
+
+    const auto cpuBefore = processCpuTime();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    kept->send(kGetSmall);
+    const bool keptAnswered = endsWithSmallBody(kept->readReply());
+    while (std::chrono::steady_clock::now() - wallBefore < 500ms) std::this_thread::sleep_for(10ms);
+    const double cpuShare = static_cast<double>((processCpuTime() - cpuBefore).count()) /
+                            static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                    std::chrono::steady_clock::now() - wallBefore)
+                                                    .count());
+    std::fprintf(stderr, "CPU while out of descriptors: %.1f %% of a core\n", cpuShare * 100);
+    if (!keptAnswered) return "the kept connection got no answer while out of descriptors";
+    if (cpuShare > 0.5) return "the server spins while out of descriptors";
+
+    flood.clear();
+    for (int file : files) close(file);
+    waiting->send(kGetSmall);
+    if (!endsWithSmallBody(waiting->readReply())) return "the waiting player got no answer once the flood had gone";
+    Player later(server->getPort());
+    later.send(kGetSmall);
+    if (!endsWithSmallBody(later.readReply())) return "a later player got no answer once the flood had gone";
+    kept->send(kGetSmall);
+    if (!endsWithSmallBody(kept->readReply())) return "the kept connection got no answer once the flood had gone";
+    if (!server->stop()) return "the server did not stop";
+    return "";
+}
 
 }  // namespace
 
@@ -194,6 +274,68 @@ TEST(LocalServerSockets, StopReturnsWhenAPlayerHasStoppedReading) {
     ASSERT_EQ(stopped.wait_for(20s), std::future_status::ready);
     EXPECT_TRUE(stopped.get());
     EXPECT_FALSE(Player(server->getPort()).connected);
+}
+
+TEST(LocalServerSockets, APlayerThatStopsReadingHoldsUpNoOther) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(32 * 1024 * 1024));
+    ASSERT_TRUE(server->start());
+    Player kept(server->getPort());
+    kept.send(kGetSmall);
+    ASSERT_TRUE(endsWithSmallBody(kept.readReply()));
+
+    Player stalled(server->getPort());
+    stalled.setReceiveBuffer(4096);
+    stalled.send(kGet);
+    std::string first;
+    ASSERT_TRUE(stalled.readSome(first));
+
+    Player other(server->getPort());
+    other.send(kGetSmall);
+    EXPECT_TRUE(endsWithSmallBody(other.readReply())) << "a new player";
+    kept.send(kGetSmall);
+    EXPECT_TRUE(endsWithSmallBody(kept.readReply())) << "a kept connection";
+    EXPECT_TRUE(server->stop());
+}
+
+TEST(LocalServerSockets, StopReturnsWhileAPlayerReadsSlowlyButSteadily) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(32 * 1024 * 1024));
+    ASSERT_TRUE(server->start());
+    Player slow(server->getPort());
+    slow.setReceiveBuffer(4096);
+    slow.send(kGet);
+    std::atomic<bool> reading{true};
+    std::atomic<size_t> received{0};
+    std::thread reader([&] {
+        std::string bytes;
+        while (reading && slow.readSome(bytes)) {
+            received += bytes.size();
+            bytes.clear();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (received == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+
+    auto stopped = std::async(std::launch::async, [&] { return server->stop(); });
+    const bool returned = stopped.wait_for(10s) == std::future_status::ready;
+    reading = false;
+    if (!returned) shutdown(slow.descriptor, SHUT_RDWR);
+    reader.join();
+    ASSERT_TRUE(returned) << "stop() waits for the slow reader";
+    EXPECT_TRUE(stopped.get());
+}
+
+// The process runs out of descriptors: the server must go on answering the connections it holds
+// without spinning, and answer new players once descriptors are free again.
+TEST(LocalServerSocketsDeathTest, ServesItsConnectionsWhileOutOfDescriptorsWithoutSpinning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = serveWhileOutOfDescriptors();
+            if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LocalServerSockets, StopLetsAReplyThatIsBeingReadFinish) {

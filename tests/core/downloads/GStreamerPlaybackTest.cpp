@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ContentOrigin.h"
+#include "DownloadFixtures.h"
+#include "DownloadTestFiles.h"
+#include "core/downloads/LocalContentServer.h"
+#include "core/downloads/MediaDownloader.h"
+#include "support/Files.h"
+
+namespace yv::core::downloads {
+namespace {
+
+// Two Periods of six seconds, each encoded on its own as a packager does it, with the templates on
+// the AdaptationSets and every URL relative to the manifest, as a service writes it by hand.
+const char* const TwoPeriodManifest = R"(<?xml version="1.0" encoding="utf-8"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" type="static" mediaPresentationDuration="PT12S" minBufferTime="PT4S">
+  <Period id="one" start="PT0S" duration="PT6S">
+    <AdaptationSet id="0" contentType="video" mimeType="video/mp4" segmentAlignment="true" startWithSAP="1">
+      <SegmentTemplate timescale="1000000" duration="2000000" initialization="p1/init-$RepresentationID$.mp4" media="p1/seg-$RepresentationID$-$Number$.m4s" startNumber="1"/>
+      <Representation id="v1" codecs="avc1.42c01e" bandwidth="800000" width="640" height="360"/>
+    </AdaptationSet>
+    <AdaptationSet id="1" contentType="audio" mimeType="audio/mp4" segmentAlignment="true" startWithSAP="1">
+      <SegmentTemplate timescale="1000000" duration="2000000" initialization="p1/init-$RepresentationID$.mp4" media="p1/seg-$RepresentationID$-$Number$.m4s" startNumber="1"/>
+      <Representation id="a1" codecs="mp4a.40.2" bandwidth="96000" audioSamplingRate="48000"/>
+    </AdaptationSet>
+  </Period>
+  <Period id="two" start="PT6S" duration="PT6S">
+    <AdaptationSet id="0" contentType="video" mimeType="video/mp4" segmentAlignment="true" startWithSAP="1">
+      <SegmentTemplate timescale="1000000" duration="2000000" initialization="p2/init-$RepresentationID$.mp4" media="p2/seg-$RepresentationID$-$Number$.m4s" startNumber="1"/>
+      <Representation id="v2" codecs="avc1.42c01e" bandwidth="800000" width="640" height="360"/>
+    </AdaptationSet>
+    <AdaptationSet id="1" contentType="audio" mimeType="audio/mp4" segmentAlignment="true" startWithSAP="1">
+      <SegmentTemplate timescale="1000000" duration="2000000" initialization="p2/init-$RepresentationID$.mp4" media="p2/seg-$RepresentationID$-$Number$.m4s" startNumber="1"/>
+      <Representation id="a2" codecs="mp4a.40.2" bandwidth="96000" audioSamplingRate="48000"/>
+    </AdaptationSet>
+  </Period>
+</MPD>
+)";
+
+constexpr int PlaybackRuns = 8;
+
+// The player's own switch between Periods stalls now and then when segments arrive slowly, also from
+// an ordinary web server held to a low rate; under a sanitizer the whole library serves that slowly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool ServedAtFullSpeed = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool ServedAtFullSpeed = false;
+#else
+constexpr bool ServedAtFullSpeed = true;
+#endif
+#else
+constexpr bool ServedAtFullSpeed = true;
+#endif
+
+int run(const std::string& command) {
+    const int status = std::system((command + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Encodes one Period's video and audio into folder p<period>, named as the manifest's templates name them.
+bool encodePeriod(const test::TemporaryDirectory& media, int period) {
+    const std::string p = std::to_string(period);
+    const std::string folder = media.file("p" + p);
+    return run("mkdir -p '" + folder + "' && cd '" + folder +
+               "' && ffmpeg -hide_banner -f lavfi -i testsrc2=size=640x360:rate=25:duration=6"
+               " -f lavfi -i sine=frequency=" +
+               std::to_string(330 * period) +
+               ":sample_rate=48000:duration=6"
+               " -c:v libx264 -preset ultrafast -profile:v baseline -b:v 800k -g 50 -keyint_min 50"
+               " -sc_threshold 0 -c:a aac -b:a 96k -f dash -seg_duration 2 -use_template 1 -use_timeline 0"
+               " -init_seg_name 'init-$RepresentationID$.mp4' -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
+               " -adaptation_sets 'id=0,streams=v id=1,streams=a' packaged.mpd"
+               " && for f in *-0.mp4 *-0-*.m4s; do mv \"$f\" \"$(echo \"$f\" | sed 's/-0/-v" +
+               p + "/')\"; done && for f in *-1.mp4 *-1-*.m4s; do mv \"$f\" \"$(echo \"$f\" | sed 's/-1/-a" + p +
+               "/')\"; done") == 0;
+}
+
+// A player that reads video and audio on connections of their own, across the Period boundary,
+// from the download with the origin gone.
+TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
+    if (!ServedAtFullSpeed) GTEST_SKIP() << "a sanitizer slows the server down to where the player itself stalls";
+    if (run("command -v gst-launch-1.0") != 0) GTEST_SKIP() << "GStreamer is not installed";
+    if (run("command -v ffmpeg") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    test::TemporaryDirectory media;
+    if (!encodePeriod(media, 1) || !encodePeriod(media, 2)) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC";
+
+    test::ContentOrigin origin([&](const std::string& target) {
+        const std::string prefix = "/media/";
+        if (target == prefix + "manifest.mpd") return test::OriginAnswer{200, TwoPeriodManifest};
+        const auto bytes = test::readWholeFile(media.file(target.substr(prefix.size())));
+        if (target.compare(0, prefix.size(), prefix) != 0 || !bytes) return test::OriginAnswer{404, ""};
+        return test::OriginAnswer{200, *bytes};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url("/media/manifest.mpd"));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"v1", "a1", "v2", "a2"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    for (const auto& target : origin.requests()) EXPECT_NE(origin.requestsFor(target), 0) << target;
+    origin.stop();
+
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const std::string play = "timeout 30 gst-launch-1.0 -q playbin uri=" + server->getLocalUrl() +
+                             " video-sink=fakesink audio-sink=fakesink";
+    std::vector<int> results;
+    for (int i = 0; i < PlaybackRuns; ++i) results.push_back(run(play));
+    server->stop();
+    // 0: the end of the stream was reached; 124: the player stalled until the time-out.
+    EXPECT_EQ(results, std::vector<int>(PlaybackRuns, 0));
+}
+
+}  // namespace
+}  // namespace yv::core::downloads
