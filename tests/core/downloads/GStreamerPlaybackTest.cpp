@@ -85,7 +85,7 @@ bool encodePeriod(const test::TemporaryDirectory& media, int period) {
 // from the download with the origin gone.
 TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
     if (!ServedAtFullSpeed) GTEST_SKIP() << "a sanitizer slows the server down to where the player itself stalls";
-    if (run("command -v gst-launch-1.0") != 0) GTEST_SKIP() << "GStreamer is not installed";
+    ASSERT_EQ(run("command -v gst-launch-1.0"), 0) << "GStreamer is not installed: scripts/install-deps installs it";
     if (run("command -v ffmpeg") != 0) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
     if (!encodePeriod(media, 1) || !encodePeriod(media, 2)) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC";
