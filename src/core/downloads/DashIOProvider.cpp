@@ -15,6 +15,7 @@ using media::playlist::MediaTrack;
 using media::playlist::MediaTrackType;
 using media::playlist::SideloadTrack;
 using media::playlist::dash::DashMediaPlaylist;
+using media::playlist::dash::DashMpdElement;
 using media::playlist::dash::DashParser;
 using media::playlist::dash::DashPeriodElement;
 using utils::Url;
@@ -26,6 +27,16 @@ const char* const ManifestName = "master.mpd";
 bool isAbsolute(const std::string& reference) {
     const auto parts = UrlReference::split(reference);
     return parts.hasScheme || parts.hasAuthority;
+}
+
+/// Leaves out of the copy the schema hints that the writer gives every manifest by default. Some
+/// players type a manifest by its MPD start tag, which they look for whole within the first 512
+/// bytes, and these hints, which name nothing that a player reads, are most of that tag.
+void leaveOutDefaultSchemaHints(DashMpdElement& mpd) {
+    const DashMpdElement defaults(mpd.getProfile(), mpd.getMinBufferTime());
+    if (mpd.getXsiSchemaLocation() == defaults.getXsiSchemaLocation()) mpd.setXsiSchemaLocation("");
+    if (mpd.getXsiSchemaLocation().empty()) mpd.setXmlnsXsi("");
+    if (mpd.getXmlnsMas() == defaults.getXmlnsMas()) mpd.setXmlnsMas("");
 }
 
 /// The reference resolved against the base; the base itself when there is no reference.
@@ -71,6 +82,7 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
         model->setBaseUrl(directoryTarget(base));
     }
     for (const auto& period : model->getPeriods()) localiseUrls(period, base);
+    leaveOutDefaultSchemaHints(*model);
     addSideloadTracks(copy);
     removeNotDownloadedTracks(copy);
     const auto text = DashParser().createXml(copy->getModel());

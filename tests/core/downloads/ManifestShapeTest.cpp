@@ -71,6 +71,13 @@ struct Shape {
     std::string refusal = "";
 };
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 std::vector<Shape> shapes() {
     const std::string notRead = "its Representation has a SegmentTemplate of its own, which is not read";
     const std::string templateInside =
@@ -102,6 +109,11 @@ std::vector<Shape> shapes() {
                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:mpeg:dash:"
                       "schema:mpd:2011 sch\xe9mas/DASH-MPD-&#233;dition&#8482;.xsd\" "),
+         "/show/video/", "/show/audio/"},
+        // Some players type a manifest by its MPD start tag, which they look for whole in its first 512 bytes.
+        {"an MPD that names several profiles",
+         replaced(presentation(sets(baseUrl("video/"), baseUrl("audio/"))), "isoff-live:2011\"",
+                  "isoff-live:2011,urn:com:dashif:dash264,urn:hbbtv:dash:profile:isoff-live:2012\""),
          "/show/video/", "/show/audio/"},
         {"a UTF-8 manifest with a byte order mark",
          "\xef\xbb\xbf" + presentation("<!-- \xc3\xa9 &#233; -->\n" + sets(baseUrl("video/"), baseUrl("audio/"))),
@@ -144,13 +156,6 @@ std::vector<Shape> shapes() {
          "", "", "subtitles", MediaTrackType::Subtitle,
          "Track subtitles cannot be downloaded: its Representation has no BaseURL of its own to name its file"},
     };
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
 }
 
 /// The target at which the origin keeps each file of a shape, by the name the packager gave it.
@@ -286,7 +291,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
     if (codecs.empty()) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC into DASH segments";
     const auto source = frameChecksums(media.file("source.mpd"));
     ASSERT_FALSE(source.empty());
-    const bool gstreamer = run("command -v gst-launch-1.0");
+    ASSERT_TRUE(run("command -v gst-launch-1.0")) << "GStreamer is not installed: scripts/install-deps installs it";
 
     auto all = shapes();
     // The packager's own manifest, exactly as it wrote it, is refused as well.
@@ -325,9 +330,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         const auto offline = frameChecksums(server->getLocalUrl());
         EXPECT_TRUE(offline == source) << "frames differ: " << offline.size() << " bytes of checksums against "
                                        << source.size();
-        if (gstreamer) {
-            EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
-        }
+        EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
         server->stop();
     }
 }
