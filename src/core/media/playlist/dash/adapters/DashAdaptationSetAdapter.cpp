@@ -86,78 +86,95 @@ void DashAdaptationSetAdapter::validateInput(DashAdaptationSetElement::Ptr eleme
 }
 
 void DashAdaptationSetAdapter::convertGroupAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "group")) model->setGroup(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "group")) target.setGroup(*v);
 }
 
 void DashAdaptationSetAdapter::convertContentTypeAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "contentType")) model->setContentType(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "contentType")) target.setContentType(*v);
 }
 
 void DashAdaptationSetAdapter::convertLanguageAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "lang")) model->setLanguage(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "lang")) target.setLanguage(*v);
 }
 
 void DashAdaptationSetAdapter::convertParAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "par")) model->setPar(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "par")) target.setPar(*v);
 }
 
 void DashAdaptationSetAdapter::convertMinBandwidthAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<long>(xml, "minBandwidth")) model->setMinBandwidth(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<long>(xml, "minBandwidth")) target.setMinBandwidth(*v);
 }
 
 void DashAdaptationSetAdapter::convertMaxBandwidthAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<long>(xml, "maxBandwidth")) model->setMaxBandwidth(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<long>(xml, "maxBandwidth")) target.setMaxBandwidth(*v);
 }
 
 void DashAdaptationSetAdapter::convertMinWidthAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "minWidth")) model->setMinWidth(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "minWidth")) target.setMinWidth(*v);
 }
 
 void DashAdaptationSetAdapter::convertMaxWidthAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "maxWidth")) model->setMaxWidth(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "maxWidth")) target.setMaxWidth(*v);
 }
 
 void DashAdaptationSetAdapter::convertMinHeightAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "minHeight")) model->setMinHeight(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "minHeight")) target.setMinHeight(*v);
 }
 
 void DashAdaptationSetAdapter::convertMaxHeightAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "maxHeight")) model->setMaxHeight(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "maxHeight")) target.setMaxHeight(*v);
 }
 
 void DashAdaptationSetAdapter::convertSegmentAlignmentAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "segmentAlignment")) model->setSegmentAligntment(*v == "true");
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "segmentAlignment")) target.setSegmentAligntment(*v == "true");
 }
 
 void DashAdaptationSetAdapter::convertAudioSampleRateAttributeToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     auto text = xml::textAttribute(xml, "audioSamplingRate");
     if (!text) return;
     std::vector<float> rates;
     for (const auto& piece : utils::splitString(*text, ' ')) rates.push_back(utils::stringToType<float>(piece));
-    model->setAudioSampleRates(rates);
+    target.setAudioSampleRates(rates);
 }
 
 void DashAdaptationSetAdapter::convertMimeTypeAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "mimeType")) model->setMimeType(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "mimeType")) target.setMimeType(*v);
 }
 
 void DashAdaptationSetAdapter::convertCodecsAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "codecs")) model->setCodecs(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "codecs")) target.setCodecs(*v);
 }
 
 void DashAdaptationSetAdapter::convertStartWithSapAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "startWithSAP")) model->setStartWithSAP(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "startWithSAP")) target.setStartWithSAP(*v);
 }
 
 void DashAdaptationSetAdapter::convertAudioChannelConfigurationElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     std::vector<DashAudioChannelConfigurationElement::Ptr> list;
     xml::forEachChild(xml, "AudioChannelConfiguration", [&](const TiXmlElement& child) {
         list.push_back(DashAudioChannelConfigurationAdapter().adaptToModel(child));
     });
-    model->setAudioChannelConfigurations(list);
+    target.setAudioChannelConfigurations(list);
 }
 
 void DashAdaptationSetAdapter::convertContentProtectionElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     std::vector<DashContentProtectionElement::Ptr> list;
     xml::forEachChild(xml, "ContentProtection", [&](const TiXmlElement& child) {
         if (xml::hasAttribute(child, "cenc:default_KID")) {
@@ -166,126 +183,139 @@ void DashAdaptationSetAdapter::convertContentProtectionElementToModel(const TiXm
             list.push_back(DashContentProtectionAdapter().adaptToModel(child));
         }
     });
-    model->setContentProtections(list);
+    target.setContentProtections(list);
 }
 
 void DashAdaptationSetAdapter::convertSegmentTemplateElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     xml::forEachChild(xml, "SegmentTemplate", [&](const TiXmlElement& child) {
-        model->setSegmentTemplate(DashSegmentTemplateAdapter().adaptToModel(child));
+        target.setSegmentTemplate(DashSegmentTemplateAdapter().adaptToModel(child));
     });
 }
 
 void DashAdaptationSetAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
-    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { target.setBaseUrl(xml::elementText(child)); });
 }
 
 void DashAdaptationSetAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
-    model->setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentList"}));
+    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentList"}));
 }
 
 void DashAdaptationSetAdapter::convertRepresentationElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     std::vector<DashRepresentationElement::Ptr> list;
     DashRepresentationAdapter adapter;
     xml::forEachChild(xml, "Representation",
                       [&](const TiXmlElement& child) { list.push_back(adapter.adaptToModel(child)); });
-    model->setRepresentations(list);
+    target.setRepresentations(list);
 }
 
 void DashAdaptationSetAdapter::convertGroupAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "group", model->getGroup());
+    xml::setText(nonNull(xml), "group", nonNull(model).getGroup());
 }
 
 void DashAdaptationSetAdapter::convertContentTypeAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "contentType", model->getContentType());
+    xml::setText(nonNull(xml), "contentType", nonNull(model).getContentType());
 }
 
 void DashAdaptationSetAdapter::convertLanguageAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "lang", model->getLanguage());
+    xml::setText(nonNull(xml), "lang", nonNull(model).getLanguage());
 }
 
 void DashAdaptationSetAdapter::convertParAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "par", model->getPar());
+    xml::setText(nonNull(xml), "par", nonNull(model).getPar());
 }
 
 void DashAdaptationSetAdapter::convertMinWidthAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "minWidth", model->getMinWidth(), -1);
+    xml::setNumber(nonNull(xml), "minWidth", nonNull(model).getMinWidth(), -1);
 }
 
 void DashAdaptationSetAdapter::convertMaxWidthAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "maxWidth", model->getMaxWidth(), -1);
+    xml::setNumber(nonNull(xml), "maxWidth", nonNull(model).getMaxWidth(), -1);
 }
 
 void DashAdaptationSetAdapter::convertSegmentAlignmentAttributeToXml(Xml xml, Model model) {
-    xml->SetAttribute("segmentAlignment", model->getSegmentAligntment() ? "true" : "false");
+    nonNull(xml).SetAttribute("segmentAlignment", nonNull(model).getSegmentAligntment() ? "true" : "false");
 }
 
 void DashAdaptationSetAdapter::convertAudioSampleRateAttributeToXml(Xml xml, Model model) {
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
     std::string joined;
-    for (float rate : model->getAudioSampleRates()) {
+    for (float rate : target.getAudioSampleRates()) {
         if (!joined.empty()) joined += ' ';
         joined += utils::toString<float>(rate);
     }
-    xml::setText(*xml, "audioSamplingRate", joined);
+    xml::setText(parent, "audioSamplingRate", joined);
 }
 
 void DashAdaptationSetAdapter::convertMimeTypeAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "mimeType", model->getMimeType());
+    xml::setText(nonNull(xml), "mimeType", nonNull(model).getMimeType());
 }
 
 void DashAdaptationSetAdapter::convertCodecsAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "codecs", model->getCodecs());
+    xml::setText(nonNull(xml), "codecs", nonNull(model).getCodecs());
 }
 
 void DashAdaptationSetAdapter::convertMinBandwidthAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "minBandwidth", model->getMinBandwidth(), -1L);
+    xml::setNumber(nonNull(xml), "minBandwidth", nonNull(model).getMinBandwidth(), -1L);
 }
 
 void DashAdaptationSetAdapter::convertMaxBandwidthAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "maxBandwidth", model->getMaxBandwidth(), -1L);
+    xml::setNumber(nonNull(xml), "maxBandwidth", nonNull(model).getMaxBandwidth(), -1L);
 }
 
 void DashAdaptationSetAdapter::convertMinHeightAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "minHeight", model->getMinHeight(), -1);
+    xml::setNumber(nonNull(xml), "minHeight", nonNull(model).getMinHeight(), -1);
 }
 
 void DashAdaptationSetAdapter::convertMaxHeightAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "maxHeight", model->getMaxHeight(), -1);
+    xml::setNumber(nonNull(xml), "maxHeight", nonNull(model).getMaxHeight(), -1);
 }
 
 void DashAdaptationSetAdapter::convertStartWithSapAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "startWithSAP", model->getStartWithSAP(), -1);
+    xml::setNumber(nonNull(xml), "startWithSAP", nonNull(model).getStartWithSAP(), -1);
 }
 
 void DashAdaptationSetAdapter::convertAudioChannelConfigurationElementToXml(Xml xml, Model model) {
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
     DashAudioChannelConfigurationAdapter adapter;
-    for (const auto& entry : model->getAudioChannelConfigurations())
-        xml::appendChild(*xml, adapter.adaptToXmlElement(entry));
+    for (const auto& entry : target.getAudioChannelConfigurations())
+        xml::appendChild(parent, adapter.adaptToXmlElement(entry));
 }
 
 void DashAdaptationSetAdapter::convertContentProtectionElementToXml(Xml xml, Model model) {
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
     DashContentProtectionAdapter adapter;
-    for (const auto& entry : model->getContentProtections()) {
+    for (const auto& entry : target.getContentProtections()) {
         auto child = adapter.adaptToXmlElement(entry);
         if (auto cenc = std::dynamic_pointer_cast<DashCencContentProtectionElement>(entry)) {
             DashCencContentProtectionAdapter().convertDefaultKidAttributeToXml(child, cenc);
         }
-        xml::appendChild(*xml, child);
+        xml::appendChild(parent, child);
     }
 }
 
 void DashAdaptationSetAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
-    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
+    xml::appendTextChild(nonNull(xml), "BaseURL", nonNull(model).getBaseUrl());
 }
 
 void DashAdaptationSetAdapter::convertSegmentTemplateElementToXml(Xml xml, Model model) {
-    if (auto segmentTemplate = model->getSegmentTemplate()) {
-        xml::appendChild(*xml, DashSegmentTemplateAdapter().adaptToXmlElement(segmentTemplate));
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
+    if (auto segmentTemplate = target.getSegmentTemplate()) {
+        xml::appendChild(parent, DashSegmentTemplateAdapter().adaptToXmlElement(segmentTemplate));
     }
 }
 
 void DashAdaptationSetAdapter::convertRepresentationElementToXml(Xml xml, Model model) {
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
     DashRepresentationAdapter adapter;
-    for (const auto& entry : model->getRepresentations()) xml::appendChild(*xml, adapter.adaptToXmlElement(entry));
+    for (const auto& entry : target.getRepresentations()) xml::appendChild(parent, adapter.adaptToXmlElement(entry));
 }
 
 }  // namespace yv::core::media::playlist::dash

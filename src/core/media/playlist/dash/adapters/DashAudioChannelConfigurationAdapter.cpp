@@ -28,19 +28,21 @@ void DashAudioChannelConfigurationAdapter::validateInput(Model element) {
 }
 
 void DashAudioChannelConfigurationAdapter::convertSchemeIdUriAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "schemeIdUri")) model->setSchemeIdUri(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "schemeIdUri")) target.setSchemeIdUri(*v);
 }
 
 void DashAudioChannelConfigurationAdapter::convertValueAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "value")) model->setValue(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "value")) target.setValue(*v);
 }
 
 void DashAudioChannelConfigurationAdapter::convertSchemeIdUriAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "schemeIdUri", model->getSchemeIdUri());
+    xml::setText(nonNull(xml), "schemeIdUri", nonNull(model).getSchemeIdUri());
 }
 
 void DashAudioChannelConfigurationAdapter::convertValueAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "value", model->getValue());
+    xml::setText(nonNull(xml), "value", nonNull(model).getValue());
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -21,7 +21,7 @@ void DashCencContentProtectionAdapter::validateInput(DashCencContentProtectionEl
 void DashCencContentProtectionAdapter::convertDefaultKidAttributeToXml(std::shared_ptr<TiXmlElement> xml,
                                                                        DashCencContentProtectionElement::Ptr model) {
     validateInput(model);
-    xml->SetAttribute("cenc:default_KID", model->getDefaultKid());
+    nonNull(xml).SetAttribute("cenc:default_KID", model->getDefaultKid());
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -29,19 +29,21 @@ void DashContentProtectionAdapter::validateInput(DashContentProtectionElement::P
 }
 
 void DashContentProtectionAdapter::convertSchemeIdUriAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "schemeIdUri")) model->setSchemeIdUri(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "schemeIdUri")) target.setSchemeIdUri(*v);
 }
 
 void DashContentProtectionAdapter::convertValueAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "value")) model->setValue(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "value")) target.setValue(*v);
 }
 
 void DashContentProtectionAdapter::convertSchemeIdUriAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "schemeIdUri", model->getSchemeIdUri());
+    xml::setText(nonNull(xml), "schemeIdUri", nonNull(model).getSchemeIdUri());
 }
 
 void DashContentProtectionAdapter::convertValueAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "value", model->getValue());
+    xml::setText(nonNull(xml), "value", nonNull(model).getValue());
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -60,38 +60,47 @@ void DashMpdAdapter::validateInput(DashMpdElement::Ptr element) {
 }
 
 void DashMpdAdapter::convertXsiSchemeLocationToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "xsi:schemaLocation")) model->setXsiSchemaLocation(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "xsi:schemaLocation")) target.setXsiSchemaLocation(*v);
 }
 
 void DashMpdAdapter::convertXmlnsAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "xmlns")) model->setXmlns(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "xmlns")) target.setXmlns(*v);
 }
 
 void DashMpdAdapter::convertXmlnsCencAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "xmlns:cenc")) model->setXmlnsCenc(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "xmlns:cenc")) target.setXmlnsCenc(*v);
 }
 
 void DashMpdAdapter::convertXmlnsMasAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "xmlns:mas")) model->setXmlnsMas(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "xmlns:mas")) target.setXmlnsMas(*v);
 }
 
 void DashMpdAdapter::convertXmlnsXsiAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "xmlns:xsi")) model->setXmlnsXsi(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "xmlns:xsi")) target.setXmlnsXsi(*v);
 }
 
 void DashMpdAdapter::convertMaxSegmentDurationAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "maxSegmentDuration")) model->setMaxSegmentDuration(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "maxSegmentDuration")) target.setMaxSegmentDuration(*v);
 }
 
 void DashMpdAdapter::convertMediaPresentationDurationAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "mediaPresentationDuration")) model->setMediaPresentationDuration(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "mediaPresentationDuration")) target.setMediaPresentationDuration(*v);
 }
 
 void DashMpdAdapter::convertTypeAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "type")) model->setType(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "type")) target.setType(*v);
 }
 
 void DashMpdAdapter::convertPeriodElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     std::vector<DashPeriodElement::Ptr> periods;
     for (const TiXmlNode* node = xml.FirstChild(); node; node = node->NextSibling()) {
         const TiXmlElement* child = node->ToElement();
@@ -101,20 +110,23 @@ void DashMpdAdapter::convertPeriodElementToModel(const TiXmlElement& xml, Model 
             YV_LOG_WARN(nullptr, "Unkown Element '%s' parsed in <MPD>", node->Value());
         }
     }
-    model->setPeriods(periods);
+    target.setPeriods(periods);
 }
 
 void DashMpdAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
-    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { target.setBaseUrl(xml::elementText(child)); });
 }
 
 void DashMpdAdapter::convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, Model model) {
-    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
+    xml::appendTextChild(nonNull(xml), "BaseURL", nonNull(model).getBaseUrl());
 }
 
 void DashMpdAdapter::convertPeriodElementToXml(std::shared_ptr<TiXmlElement> xml, Model model) {
-    for (const auto& period : model->getPeriods())
-        xml::appendChild(*xml, DashPeriodAdapter().adaptToXmlElement(period));
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
+    for (const auto& period : target.getPeriods())
+        xml::appendChild(parent, DashPeriodAdapter().adaptToXmlElement(period));
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -32,36 +32,41 @@ void DashPeriodAdapter::validateInput(DashPeriodElement::Ptr element) {
 }
 
 void DashPeriodAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "duration")) model->setDuration(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "duration")) target.setDuration(*v);
 }
 
 void DashPeriodAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
-    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { target.setBaseUrl(xml::elementText(child)); });
 }
 
 void DashPeriodAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
-    model->setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
+    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
 }
 
 void DashPeriodAdapter::convertAdaptationSetElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     std::vector<DashAdaptationSetElement::Ptr> sets;
     xml::forEachChild(xml, "AdaptationSet", [&](const TiXmlElement& child) {
         sets.push_back(DashAdaptationSetAdapter().adaptToModel(child));
     });
-    model->setAdaptationSets(sets);
+    target.setAdaptationSets(sets);
 }
 
 void DashPeriodAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "duration", model->getDuration());
+    xml::setText(nonNull(xml), "duration", nonNull(model).getDuration());
 }
 
 void DashPeriodAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
-    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
+    xml::appendTextChild(nonNull(xml), "BaseURL", nonNull(model).getBaseUrl());
 }
 
 void DashPeriodAdapter::convertAdaptationSetElementToXml(Xml xml, Model model) {
-    for (const auto& set : model->getAdaptationSets()) {
-        xml::appendChild(*xml, DashAdaptationSetAdapter().adaptToXmlElement(set));
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
+    for (const auto& set : target.getAdaptationSets()) {
+        xml::appendChild(parent, DashAdaptationSetAdapter().adaptToXmlElement(set));
     }
 }
 

@@ -67,77 +67,85 @@ void DashRepresentationAdapter::validateInput(DashRepresentationElement::Ptr ele
 
 void DashRepresentationAdapter::setRepresentationBaseUrl(DashRepresentationElement::Ptr element,
                                                          const std::string& url) {
+    auto& target = nonNull(element);
     if (url.empty()) return;
     utils::Url parsed(url);
-    element->setBaseUrl(parsed.host().empty() ? url : parsed.path());
+    target.setBaseUrl(parsed.host().empty() ? url : parsed.path());
 }
 
 void DashRepresentationAdapter::convertWidthAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "width")) model->setWidth(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "width")) target.setWidth(*v);
 }
 
 void DashRepresentationAdapter::convertHeightAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "height")) model->setHeight(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "height")) target.setHeight(*v);
 }
 
 void DashRepresentationAdapter::convertSarAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "sar")) model->setSar(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "sar")) target.setSar(*v);
 }
 
 void DashRepresentationAdapter::convertScanTypeAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "scanType")) model->setScanType(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "scanType")) target.setScanType(*v);
 }
 
 void DashRepresentationAdapter::convertCodecsAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "codecs")) model->setCodecs(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "codecs")) target.setCodecs(*v);
 }
 
 void DashRepresentationAdapter::convertMimeTypeAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "mimeType")) model->setMimeType(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "mimeType")) target.setMimeType(*v);
 }
 
 void DashRepresentationAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
-    model->setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
+    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
 }
 
 void DashRepresentationAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
-    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { model->setBaseUrl(xml::elementText(child)); });
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { target.setBaseUrl(xml::elementText(child)); });
 }
 
 void DashRepresentationAdapter::convertIdAttributeToXml(Xml xml, Model model) {
-    xml->SetAttribute("id", model->getIdentifier());
+    nonNull(xml).SetAttribute("id", nonNull(model).getIdentifier());
 }
 
 void DashRepresentationAdapter::convertBandwidthAttributeToXml(Xml xml, Model model) {
-    xml->SetAttribute("bandwidth", utils::toString<int>(model->getBandwidth()));
+    nonNull(xml).SetAttribute("bandwidth", utils::toString<int>(nonNull(model).getBandwidth()));
 }
 
 void DashRepresentationAdapter::convertWidthAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "width", model->getWidth(), -1);
+    xml::setNumber(nonNull(xml), "width", nonNull(model).getWidth(), -1);
 }
 
 void DashRepresentationAdapter::convertHeightAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "height", model->getHeight(), -1);
+    xml::setNumber(nonNull(xml), "height", nonNull(model).getHeight(), -1);
 }
 
 void DashRepresentationAdapter::convertSarAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "sar", model->getSar());
+    xml::setText(nonNull(xml), "sar", nonNull(model).getSar());
 }
 
 void DashRepresentationAdapter::convertCodecsAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "codecs", model->getCodecs());
+    xml::setText(nonNull(xml), "codecs", nonNull(model).getCodecs());
 }
 
 void DashRepresentationAdapter::convertScanTypeAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "scanType", model->getScanType());
+    xml::setText(nonNull(xml), "scanType", nonNull(model).getScanType());
 }
 
 void DashRepresentationAdapter::convertMimeTypeAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "mimeType", model->getMimeType());
+    xml::setText(nonNull(xml), "mimeType", nonNull(model).getMimeType());
 }
 
 void DashRepresentationAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
-    xml::appendTextChild(*xml, "BaseURL", model->getBaseUrl());
+    xml::appendTextChild(nonNull(xml), "BaseURL", nonNull(model).getBaseUrl());
 }
 
 }  // namespace yv::core::media::playlist::dash

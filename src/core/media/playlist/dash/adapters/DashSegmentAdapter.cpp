@@ -37,23 +37,25 @@ void DashSegmentAdapter::validateInput(DashSegmentElement::Ptr element) {
 }
 
 void DashSegmentAdapter::convertStartTimeAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<long long>(xml, "t")) model->setStartTime(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<long long>(xml, "t")) target.setStartTime(*v);
 }
 
 void DashSegmentAdapter::covertRepetitionAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "r")) model->setRepetitions(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "r")) target.setRepetitions(*v);
 }
 
 void DashSegmentAdapter::convertStartTimeAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "t", model->getStartTime(), -1LL);
+    xml::setNumber(nonNull(xml), "t", nonNull(model).getStartTime(), -1LL);
 }
 
 void DashSegmentAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
-    xml->SetAttribute("d", utils::toString<long long>(model->getDuration()));
+    nonNull(xml).SetAttribute("d", utils::toString<long long>(nonNull(model).getDuration()));
 }
 
 void DashSegmentAdapter::convertRepetitionAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "r", model->getRepetitions(), 0);
+    xml::setNumber(nonNull(xml), "r", nonNull(model).getRepetitions(), 0);
 }
 
 }  // namespace yv::core::media::playlist::dash

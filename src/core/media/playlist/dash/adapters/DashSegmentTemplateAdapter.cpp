@@ -54,56 +54,65 @@ void DashSegmentTemplateAdapter::validateInput(DashSegmentTemplateElement::Ptr e
 }
 
 void DashSegmentTemplateAdapter::convertTimeScaleAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "timescale")) model->setTimescale(static_cast<unsigned int>(*v));
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "timescale")) target.setTimescale(static_cast<unsigned int>(*v));
 }
 
 void DashSegmentTemplateAdapter::convertInitializationAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "initialization")) model->setInitializationTemplate(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "initialization")) target.setInitializationTemplate(*v);
 }
 
 void DashSegmentTemplateAdapter::convertMediaAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::textAttribute(xml, "media")) model->setMediaTemplate(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "media")) target.setMediaTemplate(*v);
 }
 
 void DashSegmentTemplateAdapter::convertStartNumberAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "startNumber")) model->setStartNumber(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "startNumber")) target.setStartNumber(*v);
 }
 
 void DashSegmentTemplateAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
-    if (auto v = xml::numberAttribute<int>(xml, "duration")) model->setDuration(*v);
+    auto& target = nonNull(model);
+    if (auto v = xml::numberAttribute<int>(xml, "duration")) target.setDuration(*v);
 }
 
 void DashSegmentTemplateAdapter::convertTimelineElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
     xml::forEachChild(xml, "SegmentTimeline", [&](const TiXmlElement& child) {
-        model->setTimeline(DashSegmentTimelineAdapter().adaptToModel(child));
+        target.setTimeline(DashSegmentTimelineAdapter().adaptToModel(child));
     });
 }
 
 void DashSegmentTemplateAdapter::convertTimeScaleAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "timescale", model->getTimescale(), DashSegmentTemplateElement::AbsentTimescale);
+    xml::setNumber(nonNull(xml), "timescale", nonNull(model).getTimescale(),
+                   DashSegmentTemplateElement::AbsentTimescale);
 }
 
 void DashSegmentTemplateAdapter::convertInitializationAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "initialization", model->getInitializationTemplate());
+    xml::setText(nonNull(xml), "initialization", nonNull(model).getInitializationTemplate());
 }
 
 void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model) {
-    xml::setText(*xml, "media", model->getMediaTemplate());
+    xml::setText(nonNull(xml), "media", nonNull(model).getMediaTemplate());
 }
 
 void DashSegmentTemplateAdapter::convertStartNumberAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "startNumber", model->getStartNumber(), -1);
+    xml::setNumber(nonNull(xml), "startNumber", nonNull(model).getStartNumber(), -1);
 }
 
 void DashSegmentTemplateAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(*xml, "duration", model->getDuration(), -1);
+    xml::setNumber(nonNull(xml), "duration", nonNull(model).getDuration(), -1);
 }
 
 void DashSegmentTemplateAdapter::convertTimelineElementToXml(Xml xml, Model model) {
-    auto timeline = model->getTimeline();
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
+    auto timeline = target.getTimeline();
     if (!timeline) return;
     YV_LOG_DEBUG(nullptr, "convertTimelineElementToXml");
-    xml::appendChild(*xml, DashSegmentTimelineAdapter().adaptToXmlElement(timeline));
+    xml::appendChild(parent, DashSegmentTimelineAdapter().adaptToXmlElement(timeline));
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -25,16 +25,19 @@ void DashSegmentTimelineAdapter::validateInput(DashSegmentTimelineElement::Ptr e
 
 void DashSegmentTimelineAdapter::convertSegmentElementToModel(const TiXmlElement& xml,
                                                               DashSegmentTimelineElement::Ptr model) {
+    auto& target = nonNull(model);
     std::vector<DashSegmentElement::Ptr> segments;
     DashSegmentAdapter adapter;
     xml::forEachChild(xml, "S", [&](const TiXmlElement& child) { segments.push_back(adapter.adaptToModel(child)); });
-    model->setSegments(segments);
+    target.setSegments(segments);
 }
 
 void DashSegmentTimelineAdapter::convertSegmentElementToXml(std::shared_ptr<TiXmlElement> xml,
                                                             DashSegmentTimelineElement::Ptr model) {
+    auto& target = nonNull(model);
+    auto& parent = nonNull(xml);
     DashSegmentAdapter adapter;
-    for (const auto& segment : model->getSegments()) xml::appendChild(*xml, adapter.adaptToXmlElement(segment));
+    for (const auto& segment : target.getSegments()) xml::appendChild(parent, adapter.adaptToXmlElement(segment));
 }
 
 }  // namespace yv::core::media::playlist::dash
