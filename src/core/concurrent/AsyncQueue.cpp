@@ -27,11 +27,14 @@ AsyncQueue::AsyncQueue(int workerCount) {
 
 AsyncQueue::~AsyncQueue() {
     YV_LOG_DEBUG(nullptr, "AsyncQueue Destructor %p", static_cast<void*>(this));
-    if (!workers.empty()) {
-        service->getService().stop();
-        for (auto& worker : workers) worker.join();
-        workers.clear();
-    }
+    stopWorkers();
+}
+
+void AsyncQueue::stopWorkers() {
+    if (workers.empty()) return;
+    service->getService().stop();
+    for (auto& worker : workers) worker.join();
+    workers.clear();
 }
 
 void AsyncQueue::queue(std::function<void()> task) {

@@ -4,6 +4,7 @@
 #include <openssl/x509v3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "core/Core.h"
@@ -23,6 +24,19 @@ constexpr int kNetworkWorkers = 45;
 const bool tlsLibraryReady = OPENSSL_init_ssl(0, nullptr) == 1;
 
 AsyncQueue networkQueue(kNetworkWorkers);
+
+// The workers are stopped when the process exits, before the program's own statics are destroyed:
+// the network library's error categories may live among them, and a worker still completing a read
+// would meet them gone. Registered at the first connection, when those statics exist, the stop runs
+// before their destructors; the categories that are made only when first used are made here.
+void stopNetworkQueueAtExit() {
+    static const bool registered = [] {
+        asio::error::get_ssl_category();
+        asio::ssl::error::get_stream_category();
+        return std::atexit([] { networkQueue.stopWorkers(); }) == 0;
+    }();
+    if (!registered) YV_LOG_WARN(nullptr, "The network queue is not stopped at exit");
+}
 
 int64_t nowInMicroseconds() {
     using namespace std::chrono;
@@ -75,6 +89,7 @@ auto Connection::onStrand(Handler handler) {
 
 Connection::Connection(std::string host, bool secure, std::string port)
     : host(std::move(host)), port(std::move(port)), secure(secure) {
+    stopNetworkQueueAtExit();
     std::shared_ptr<AsyncQueueInternal> networkService = networkQueue.getService();
     service = networkService;
     transport = std::make_unique<Transport>(networkService->getService(), secure);
