@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -8,6 +7,7 @@
 #include "ContentOrigin.h"
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
+#include "PlayerCommands.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
 #include "support/Files.h"
@@ -58,35 +58,32 @@ constexpr bool ServedAtFullSpeed = true;
 constexpr bool ServedAtFullSpeed = true;
 #endif
 
-int run(const std::string& command) {
-    const int status = std::system((command + " > /dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Encodes one Period's video and audio into folder p<period>, named as the manifest's templates name them.
 bool encodePeriod(const test::TemporaryDirectory& media, int period) {
     const std::string p = std::to_string(period);
     const std::string folder = media.file("p" + p);
-    return run("mkdir -p '" + folder + "' && cd '" + folder +
-               "' && ffmpeg -hide_banner -f lavfi -i testsrc2=size=640x360:rate=25:duration=6"
-               " -f lavfi -i sine=frequency=" +
-               std::to_string(330 * period) +
-               ":sample_rate=48000:duration=6"
-               " -c:v libx264 -preset ultrafast -profile:v baseline -b:v 800k -g 50 -keyint_min 50"
-               " -sc_threshold 0 -c:a aac -b:a 96k -f dash -seg_duration 2 -use_template 1 -use_timeline 0"
-               " -init_seg_name 'init-$RepresentationID$.mp4' -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
-               " -adaptation_sets 'id=0,streams=v id=1,streams=a' packaged.mpd"
-               " && for f in *-0.mp4 *-0-*.m4s; do mv \"$f\" \"$(echo \"$f\" | sed 's/-0/-v" +
-               p + "/')\"; done && for f in *-1.mp4 *-1-*.m4s; do mv \"$f\" \"$(echo \"$f\" | sed 's/-1/-a" + p +
-               "/')\"; done") == 0;
+    return test::succeeds(
+        "mkdir -p '" + folder + "' && cd '" + folder +
+        "' && ffmpeg -hide_banner -f lavfi -i testsrc2=size=640x360:rate=25:duration=6"
+        " -f lavfi -i sine=frequency=" +
+        std::to_string(330 * period) +
+        ":sample_rate=48000:duration=6"
+        " -c:v libx264 -preset ultrafast -profile:v baseline -b:v 800k -g 50 -keyint_min 50"
+        " -sc_threshold 0 -c:a aac -b:a 96k -f dash -seg_duration 2 -use_template 1 -use_timeline 0"
+        " -init_seg_name 'init-$RepresentationID$.mp4' -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
+        " -adaptation_sets 'id=0,streams=v id=1,streams=a' packaged.mpd"
+        " && for f in *-0.mp4 *-0-*.m4s; do mv \"$f\" \"$(echo \"$f\" | sed 's/-0/-v" +
+        p + "/')\"; done && for f in *-1.mp4 *-1-*.m4s; do mv \"$f\" \"$(echo \"$f\" | sed 's/-1/-a" + p +
+        "/')\"; done");
 }
 
 // A player that reads video and audio on connections of their own, across the Period boundary,
 // from the download with the origin gone.
 TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
     if (!ServedAtFullSpeed) GTEST_SKIP() << "a sanitizer slows the server down to where the player itself stalls";
-    ASSERT_EQ(run("command -v gst-launch-1.0"), 0) << "GStreamer is not installed: scripts/install-deps installs it";
-    if (run("command -v ffmpeg") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(test::succeeds("command -v gst-launch-1.0"))
+        << "GStreamer is not installed: scripts/install-deps installs it";
+    if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
     if (!encodePeriod(media, 1) || !encodePeriod(media, 2)) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC";
 
@@ -113,7 +110,7 @@ TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
     const std::string play = "timeout 30 gst-launch-1.0 -q playbin uri=" + server->getLocalUrl() +
                              " video-sink=fakesink audio-sink=fakesink";
     std::vector<int> results;
-    for (int i = 0; i < PlaybackRuns; ++i) results.push_back(run(play));
+    for (int i = 0; i < PlaybackRuns; ++i) results.push_back(test::exitStatusOf(play));
     server->stop();
     // 0: the end of the stream was reached; 124: the player stalled until the time-out.
     EXPECT_EQ(results, std::vector<int>(PlaybackRuns, 0));

@@ -10,6 +10,7 @@
 #include "ContentOrigin.h"
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
+#include "PlayerCommands.h"
 #include "core/YVException.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
@@ -221,38 +222,12 @@ TEST(ManifestShape, EachShapeFetchesWhatAPlayerRequestsOrRefusesTheTrack) {
     }
 }
 
-bool run(const std::string& command) {
-    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, count);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-/// The decoded frames' checksums, without the header lines that name the input.
-std::string frameChecksums(const std::string& input) {
-    std::istringstream lines(
-        output("ffmpeg -hide_banner -loglevel error -i '" + input + "' -map 0:v -map 0:a -f framemd5 - 2>/dev/null"));
-    std::string line;
-    std::string frames;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line[0] != '#') frames += line + "\n";
-    }
-    return frames;
-}
-
 /// The video frames that GStreamer's player hands its sink when it plays the URL to its end; 0 when
 /// it fails.
 int framesPlayedByGStreamer(const std::string& url) {
     const auto played =
-        output("timeout 120 gst-launch-1.0 -v playbin uri='" + url +
-               "' video-sink='fakesink name=video silent=false' audio-sink=fakesink 2>&1; echo exit=$?");
+        test::outputOf("timeout 120 gst-launch-1.0 -v playbin uri='" + url +
+                       "' video-sink='fakesink name=video silent=false' audio-sink=fakesink 2>&1; echo exit=$?");
     if (played.find("exit=0") == std::string::npos) return 0;
     int frames = 0;
     for (auto at = played.find("chain   ******* (video:sink)"); at != std::string::npos;
@@ -277,7 +252,7 @@ std::string encode(const std::string& directory) {
                                 " -init_seg_name 'init-$RepresentationID$.mp4'"
                                 " -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
                                 " -adaptation_sets 'id=0,streams=v id=1,streams=a' source.mpd";
-    if (!run(command)) return "";
+    if (!test::succeeds(command)) return "";
     const auto manifest = test::readWholeFile(directory + "/source.mpd").value_or("");
     const auto codecs = manifest.find("codecs=\"avc1");
     if (codecs == std::string::npos) return "";
@@ -285,13 +260,14 @@ std::string encode(const std::string& directory) {
 }
 
 TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneStoresNothing) {
-    if (!run("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
     const auto codecs = encode(media.file(""));
     if (codecs.empty()) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC into DASH segments";
-    const auto source = frameChecksums(media.file("source.mpd"));
+    const auto source = test::frameChecksums(media.file("source.mpd"));
     ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(run("command -v gst-launch-1.0")) << "GStreamer is not installed: scripts/install-deps installs it";
+    ASSERT_TRUE(test::succeeds("command -v gst-launch-1.0"))
+        << "GStreamer is not installed: scripts/install-deps installs it";
 
     auto all = shapes();
     // The packager's own manifest, exactly as it wrote it, is refused as well.
@@ -327,7 +303,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         }
         auto server = LocalContentServer::create(path);
         server->start();
-        const auto offline = frameChecksums(server->getLocalUrl());
+        const auto offline = test::frameChecksums(server->getLocalUrl());
         EXPECT_TRUE(offline == source) << "frames differ: " << offline.size() << " bytes of checksums against "
                                        << source.size();
         EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);

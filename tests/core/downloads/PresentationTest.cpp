@@ -7,6 +7,7 @@
 #include "ContentOrigin.h"
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
+#include "PlayerCommands.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
 #include "core/media/playlist/SideloadTrack.h"
@@ -27,10 +28,6 @@ std::string readFile(const std::string& path) {
     return test::readWholeFile(path).value_or("");
 }
 
-bool run(const std::string& command) {
-    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
-}
-
 /// Encodes six seconds of video and audio as DASH segments and returns the manifest that ffmpeg wrote.
 std::string encode(const std::string& directory, const std::string& segmentName, bool timeline) {
     const std::string command = "cd " + directory +
@@ -41,7 +38,7 @@ std::string encode(const std::string& directory, const std::string& segmentName,
                                 (timeline ? "1" : "0") + " -init_seg_name 'init-$RepresentationID$.mp4'" +
                                 " -media_seg_name '" + segmentName +
                                 "' -adaptation_sets 'id=0,streams=v id=1,streams=a' source.mpd";
-    if (!run(command)) return "";
+    if (!test::succeeds(command)) return "";
     return readFile(directory + "/source.mpd");
 }
 
@@ -62,20 +59,8 @@ std::string withTemplatesOnTheSets(std::string manifest) {
     return manifest;
 }
 
-/// The decoded frames' checksums, without the header lines that name the input.
-std::string frameChecksums(const std::string& input, const std::string& output) {
-    if (!run("ffmpeg -hide_banner -y -i '" + input + "' -map 0:v -map 0:a -f framemd5 '" + output + "'")) return "";
-    std::istringstream lines(readFile(output));
-    std::string line;
-    std::string frames;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line[0] != '#') frames += line + "\n";
-    }
-    return frames;
-}
-
 void expectOfflinePlaybackEqualsSource(const std::string& segmentName, bool timeline) {
-    if (!run("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
     const auto root = media.file("");
     const auto source = encode(root, segmentName, timeline);
@@ -110,8 +95,8 @@ void expectOfflinePlaybackEqualsSource(const std::string& segmentName, bool time
 
     auto server = LocalContentServer::create(path);
     server->start();
-    const auto offline = frameChecksums(server->getLocalUrl(), media.file("offline.framemd5"));
-    const auto original = frameChecksums(media.file("source.mpd"), media.file("source.framemd5"));
+    const auto offline = test::frameChecksums(server->getLocalUrl());
+    const auto original = test::frameChecksums(media.file("source.mpd"));
     const auto port = std::stoi(utils::Url(server->getLocalUrl()).port());
     const auto servedSubtitles = test::httpGet(port, "/media/subtitles.vtt");
     server->stop();

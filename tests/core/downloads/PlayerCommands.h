@@ -1,0 +1,25 @@
+#pragma once
+
+/// Runs the outside programs that the playback tests use: the packager and the players, through the
+/// shell. Every call waits for the program to end.
+
+#include <string>
+
+namespace yv::test {
+
+/// The command's exit status, its output thrown away; -1 when it did not exit by itself.
+int exitStatusOf(const std::string& command);
+
+/// Whether the command exits with 0, its output thrown away.
+inline bool succeeds(const std::string& command) {
+    return exitStatusOf(command) == 0;
+}
+
+/// What the command writes to its standard output.
+std::string outputOf(const std::string& command);
+
+/// The checksums of the frames that ffmpeg decodes from the input, without the header lines that
+/// name the input; empty when ffmpeg fails.
+std::string frameChecksums(const std::string& input);
+
+}  // namespace yv::test
