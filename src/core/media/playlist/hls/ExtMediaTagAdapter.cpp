@@ -103,7 +103,11 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
     if (!media->getUri().empty() || media->findAttributeByName("URI")) {
         AddOrUpdateAttribute(media, "URI", media->getUri(), true);
     }
-    return TagAdapter::composeLines(media);
+    // The colon is what tells a rendition's line from EXT-X-MEDIA-SEQUENCE, so it stays when no
+    // attribute follows it.
+    auto lines = TagAdapter::composeLines(media);
+    if (media->getAttributes().empty()) lines.front() += ":";
+    return lines;
 }
 
 void ExtMediaTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {

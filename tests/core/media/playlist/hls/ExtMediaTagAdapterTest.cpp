@@ -76,7 +76,7 @@ TEST(ExtMediaTagAdapter, WritesTheLineBackWithItsOwnAttributesInPlace) {
 
 TEST(ExtMediaTagAdapter, WritesANewRenditionFromItsFields) {
     auto tag = std::make_shared<ExtMediaTag>();
-    EXPECT_EQ(write(tag), "#EXT-X-MEDIA");
+    EXPECT_EQ(write(tag), "#EXT-X-MEDIA:");
 
     tag = std::make_shared<ExtMediaTag>();
     tag->setMediaType(MediaType::Audio);

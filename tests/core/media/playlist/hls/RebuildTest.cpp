@@ -122,6 +122,10 @@ TEST(Rebuild, WritesWhatWasReadOnEveryRoadAndThenChangesNothing) {
          "#EXT-X-STREAM-INF:BANDWIDTH=5000,CODECS=\"avc1.4d401f,mp4a.40.2\",AUDIO=\"a\"\nv.m3u8\n",
          "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"main\",DEFAULT=YES\n"
          "#EXT-X-STREAM-INF:BANDWIDTH=5000,CODECS=\"avc1.4d401f,mp4a.40.2\",AUDIO=\"a\"\nv.m3u8\n"},
+        {"a rendition without attributes stays one",
+         {Road::MasterTags, Road::Tracks},
+         "#EXTM3U\n#EXT-X-MEDIA:x\n",
+         "#EXTM3U\n#EXT-X-MEDIA:\n"},
         {"the tags that give no track are left out of a rebuild from the tracks",
          {Road::Tracks},
          "#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=5,RESOLUTION=2x2\n#EXT-X-OWN:A=1\nv."
