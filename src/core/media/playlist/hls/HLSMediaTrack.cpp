@@ -108,6 +108,7 @@ void HLSMediaTrack::handleExtKeyTags() {
         if (auto key = std::dynamic_pointer_cast<ExtKeyTag>(tag)) {
             encryptionKeyUri = key->getUri();
             encryptionKeyMethod = key->getMethod();
+            readKeyTag = key;
         }
     }
 }
@@ -155,6 +156,14 @@ void HLSMediaTrack::addMediaSequenceTag() {
 void HLSMediaTrack::addEncryptionKeyTag() {
     if (encryptionKeyMethod.empty() || (encryptionKeyUri.empty() && encryptionKeyMethod != NoEncryption)) return;
     auto key = std::make_shared<ExtKeyTag>();
+    // The attributes of the key that was read besides its URI and METHOD go with it: an IV decides
+    // what every segment decrypts to. A key without encryption has none of them.
+    if (readKeyTag && encryptionKeyMethod != NoEncryption) {
+        for (auto& attribute : readKeyTag->getAttributes()) {
+            if (!attribute || attribute->getKey() == "URI" || attribute->getKey() == "METHOD") continue;
+            key->getAttributes().push_back(std::make_shared<Tag::Attribute>(*attribute));
+        }
+    }
     key->setTagName("EXT-X-KEY");
     key->setMethod(encryptionKeyMethod);
     key->setUri(encryptionKeyUri);

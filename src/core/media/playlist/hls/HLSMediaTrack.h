@@ -36,7 +36,7 @@ public:
     /// there. Throws YVException when the text yields no tag.
     void parseChunks(std::string text);
     /// Replaces the tag list with a media playlist built from the chunks, target duration, media
-    /// sequence and key.
+    /// sequence and key (with the attributes of the key read last besides its URI and METHOD).
     void makeTags();
     /// The text of the current tag list.
     std::string makeM3u8();
@@ -110,6 +110,8 @@ private:
     MediaTrackType type = MediaTrackType::None;
     std::vector<Tag::Ptr> hlsTags;
     Tag::Ptr trackTag;
+    /// The last EXT-X-KEY read, whose further attributes (an IV, a key format) makeTags keeps.
+    Tag::Ptr readKeyTag;
 };
 
 }  // namespace yv::core::media::playlist::hls

@@ -247,6 +247,8 @@ Made makeMediaPlaylist(PlaylistMaker& make) {
         std::vector<std::pair<std::string, std::string>> attributes{
             {"METHOD", method == 2 ? "AES-128" : "SAMPLE-AES"},
             {"URI", make.pick<std::string>({"\"k.bin\"", "\"https://keys.example/k?id=1,2\"", "\"skd://a=b\""})}};
+        if (make.chance(40)) attributes.emplace_back("IV", "0x000102030405060708090A0B0C0D0E0F");
+        if (make.chance(20)) attributes.emplace_back("KEYFORMAT", "\"identity\"");
         make.shuffle(attributes);
         key = "#EXT-X-KEY:" + PlaylistMaker::list(attributes);
         keyAsRebuilt = key;
