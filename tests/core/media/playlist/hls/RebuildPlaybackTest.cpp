@@ -7,18 +7,21 @@
 #include <memory>
 
 #include "PlayerCommands.h"
+#include "core/media/playlist/hls/HLSMediaPlaylist.h"
 #include "core/media/playlist/hls/HLSMediaTrack.h"
 #include "core/utils/StringUtils.h"
 #include "support/Files.h"
 
-// AES-128 segments of ffmpeg's HLS muxer, in the playlist that it writes (one key with an IV) and in
-// one written by hand as a service writes it (no IV, so that each segment's media sequence number
-// is its IV), rebuilt from the chunks. What each segment decrypts to is computed here by RFC 8216's
-// rules (section 5.2), from the playlist's text, and must not change; ffmpeg and GStreamer then play
+// Playlists that ffmpeg's HLS muxer writes, rebuilt from their chunks or tracks, must still play as
+// they did: AES-128 segments, in the playlist that ffmpeg writes (one key with an IV) and in one
+// written by hand as a service writes it (no IV, so that each segment's media sequence number is its
+// IV), whose decryption is computed here by RFC 8216's rules (section 5.2) from the playlist's text;
+// and a master playlist whose variant takes its audio from a rendition. ffmpeg and GStreamer play
 // the rebuilt playlists.
 
 namespace {
 
+using yv::core::media::playlist::hls::HLSMediaPlaylist;
 using yv::core::media::playlist::hls::HLSMediaTrack;
 using yv::core::utils::splitString;
 using yv::test::readWholeFile;
@@ -117,7 +120,7 @@ std::string rebuiltFromChunks(const std::string& text) {
     return track->makeM3u8();
 }
 
-class EncryptedRebuild : public ::testing::Test {
+class RebuildPlayback : public ::testing::Test {
 protected:
     void SetUp() override {
         char folder[] = "/tmp/yv-hls-XXXXXX";
@@ -126,14 +129,25 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Four one-second segments numbered from 5, as ffmpeg's HLS muxer writes them into the folder.
-    bool package(const std::string& folder, const std::string& options) {
+    // Four seconds of video and audio in one-second segments, as ffmpeg's HLS muxer writes them into
+    // the folder.
+    bool package(const std::string& folder, const std::string& options, const std::string& outputs) {
         std::filesystem::create_directories(folder);
         return succeeds("cd '" + folder +
                         "' && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=160x120:rate=10 "
-                        "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 4 -c:v libx264 -g 10 -c:a aac "
-                        "-f hls -hls_time 1 -hls_list_size 0 -start_number 5 -hls_playlist_type vod " +
-                        options + " -hls_segment_filename 'seg%d.ts' media.m3u8");
+                        "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 4 -map 0:v -map 1:a -c:v libx264 "
+                        "-g 10 -c:a aac -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod " +
+                        options + " " + outputs);
+    }
+
+    // The segments numbered from 5.
+    bool packageMedia(const std::string& folder, const std::string& options) {
+        return package(folder, "-start_number 5 " + options, "-hls_segment_filename 'seg%d.ts' media.m3u8");
+    }
+
+    static bool plays(const std::string& playlist) {
+        return succeeds("timeout 120 gst-launch-1.0 -q playbin uri=file://" + playlist +
+                        " video-sink='fakesink sync=false' audio-sink='fakesink sync=false'");
     }
 
     // What each segment of the playlist in the folder decrypts to.
@@ -148,11 +162,11 @@ protected:
     std::string dir;
 };
 
-TEST_F(EncryptedRebuild, EverySegmentDecryptsAsBeforeWhenRebuiltFromTheChunks) {
+TEST_F(RebuildPlayback, EncryptedSegmentsDecryptAsBeforeWhenRebuiltFromTheChunks) {
     writeFile(dir + "/key.bin", Key);
     writeFile(dir + "/keyinfo", "key.bin\n" + dir + "/key.bin\n");
     const std::string packaged = dir + "/packaged";
-    ASSERT_TRUE(package(packaged, "-hls_key_info_file '" + dir + "/keyinfo'"));
+    ASSERT_TRUE(packageMedia(packaged, "-hls_key_info_file '" + dir + "/keyinfo'"));
     writeFile(packaged + "/key.bin", Key);
     const std::string packagedText = readFile(packaged + "/media.m3u8");
     ASSERT_NE(packagedText.find("#EXT-X-MEDIA-SEQUENCE:5"), std::string::npos) << packagedText;
@@ -160,7 +174,7 @@ TEST_F(EncryptedRebuild, EverySegmentDecryptsAsBeforeWhenRebuiltFromTheChunks) {
 
     // The same media encrypted as a service does it: each segment under its own number as its IV.
     const std::string plain = dir + "/plain";
-    ASSERT_TRUE(package(plain, ""));
+    ASSERT_TRUE(packageMedia(plain, ""));
     const std::string byHand = dir + "/byhand";
     std::filesystem::create_directories(byHand);
     std::string byHandText =
@@ -189,10 +203,24 @@ TEST_F(EncryptedRebuild, EverySegmentDecryptsAsBeforeWhenRebuiltFromTheChunks) {
         const std::string frames = framesOf(folder + "/media.m3u8");
         EXPECT_FALSE(frames.empty()) << folder;
         EXPECT_EQ(framesOf(folder + "/rebuilt.m3u8"), frames) << folder;
-        EXPECT_TRUE(succeeds("timeout 120 gst-launch-1.0 -q playbin uri=file://" + folder +
-                             "/rebuilt.m3u8 video-sink='fakesink sync=false' audio-sink='fakesink sync=false'"))
-            << folder;
+        EXPECT_TRUE(plays(folder + "/rebuilt.m3u8")) << folder;
     }
+}
+
+TEST_F(RebuildPlayback, AMasterPlaylistRebuiltFromItsTracksKeepsTheAudioOfItsVariant) {
+    ASSERT_TRUE(package(dir, "-master_pl_name master.m3u8 -var_stream_map 'v:0,agroup:aud a:0,agroup:aud,default:yes'",
+                        "-hls_segment_filename 'stream_%v_%d.ts' 'stream_%v.m3u8'"));
+    const std::string text = readFile(dir + "/master.m3u8");
+    ASSERT_NE(text.find("AUDIO=\"group_aud\""), std::string::npos) << text;
+    auto playlist = std::make_shared<HLSMediaPlaylist>(text);
+    playlist->makeTags();
+    const std::string rebuilt = playlist->makeM3u8();
+    writeFile(dir + "/rebuilt.m3u8", rebuilt);
+
+    const std::string frames = framesOf(dir + "/master.m3u8");
+    EXPECT_FALSE(frames.empty());
+    EXPECT_EQ(framesOf(dir + "/rebuilt.m3u8"), frames) << rebuilt;
+    EXPECT_TRUE(plays(dir + "/rebuilt.m3u8")) << rebuilt;
 }
 
 }  // namespace
