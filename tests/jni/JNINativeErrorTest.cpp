@@ -21,7 +21,7 @@ constexpr const char* kUnderlying = "()Lcom/yorvane/cpp/exposed/error/cpp/CPPNat
 TEST(JNINativeError, BuildsANetworkErrorWithStatusAndUrl) {
     JNIEnv* env = jvmEnv();
     auto error = yv::NetworkError::Builder(205)
-                     .setErrorDescription("Not Found \xFF")
+                     .setErrorDescription("Not Found \xFF \xED\xA0\x80")
                      .setUrl("http://origin/a.mpd")
                      .setHttpStatusCode(404)
                      .build();
@@ -30,7 +30,7 @@ TEST(JNINativeError, BuildsANetworkErrorWithStatusAndUrl) {
     ASSERT_TRUE(isInstanceOf(env, object, kNetworkErrorClass));
     EXPECT_EQ(callIntGetter(env, object, "getErrorCode"), 205);
     EXPECT_EQ(callStringGetter(env, object, "getDomain"), u"NetworkErrorDomain");
-    EXPECT_EQ(callStringGetter(env, object, "getDescription"), u"Not Found \uFFFD");
+    EXPECT_EQ(callStringGetter(env, object, "getDescription"), u"Not Found \uFFFD \uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(callStringGetter(env, object, "getLocalizedDescription"), u"");
     EXPECT_EQ(callIntGetter(env, object, "getHttpStatusCode"), 404);
     EXPECT_EQ(callStringGetter(env, object, "getUrl"), u"http://origin/a.mpd");

@@ -22,7 +22,10 @@ TEST(JNIStringUtils, MakesAJavaStringOfAnyNativeText) {
         {"a zero byte", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
         {"modified zero", "a\xC0\x80z", std::u16string(u"a\0z", 3)},
         {"surrogates written one by one", "\xED\xA0\xBD\xED\xB8\x80", u"\U0001F600"},
-        {"a lone surrogate", "\xED\xA0\x80", std::u16string(1, char16_t(0xD800))},
+        {"a lone surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"a lone low surrogate", "\xED\xB0\x80z", u"\uFFFD\uFFFD\uFFFDz"},
+        {"a high surrogate without its low one", "\xED\xA0\xBD\xE2\x82\xAC", u"\uFFFD\uFFFD\uFFFD\u20AC"},
+        {"a pair the wrong way round", "\xED\xB8\x80\xED\xA0\xBD", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"invalid byte", "a\xFFz", u"a\uFFFDz"},
         {"cut sequence", "a\xE2\x82", u"a\uFFFD"},
         {"cut sequence before ascii", "\xF0\x9F\x98z", u"\uFFFDz"},
@@ -43,7 +46,6 @@ TEST(JNIStringUtils, GivesJavaTextBackUnchanged) {
         u"plain",
         std::u16string(u"zero\0inside", 11),
         u"emoji \U0001F600 and \u00E9",
-        std::u16string(1, char16_t(0xDC00)) + u"lone low surrogate",
     };
     JNIEnv* env = jvmEnv();
     for (const auto& original : texts) {
@@ -55,6 +57,15 @@ TEST(JNIStringUtils, GivesJavaTextBackUnchanged) {
         EXPECT_EQ(javaChars(env, back.get()), original);
     }
     EXPECT_EQ(JNIStringUtils::makeStringFromJstring(env, nullptr), "");
+}
+
+TEST(JNIStringUtils, NeverHandsJavaALoneSurrogate) {
+    JNIEnv* env = jvmEnv();
+    const std::u16string lone = std::u16string(1, char16_t(0xDC00)) + u"x" + std::u16string(1, char16_t(0xD83D));
+    JNILocalRef<jstring> java(env, env->NewString(reinterpret_cast<const jchar*>(lone.data()), jsize(lone.size())));
+    JNILocalRef<jstring> back =
+        JNIStringUtils::makeJstring(env, JNIStringUtils::makeStringFromJstring(env, java.get()));
+    EXPECT_EQ(javaChars(env, back.get()), u"\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(JNIStringUtils, JavaFormIsWhatJavaHandsBack) {

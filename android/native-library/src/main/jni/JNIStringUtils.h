@@ -3,9 +3,10 @@
 /// Conversions between native text and Java strings.
 ///
 /// Text that goes to Java may hold anything: UTF-8 with four-byte sequences, the modified UTF-8
-/// that Java hands out, or bytes that are no UTF-8 at all. It is decoded to UTF-16 (each invalid
-/// piece becoming U+FFFD) and made with NewString, which accepts every sequence of code units,
-/// unlike NewStringUTF. Text that came from Java decodes back to exactly the same string.
+/// that Java hands out, or bytes that are no UTF-8 at all. It is decoded to UTF-16 (each ill-formed
+/// piece becoming U+FFFD, as everywhere in the library) and made with NewString, which accepts every
+/// sequence of code units, unlike NewStringUTF. Text that came from Java decodes back to the same
+/// string, except that a lone surrogate in it comes back as U+FFFD: Java is never handed one.
 /// Text from Java that becomes a file name or a URL is read as UTF-8 instead, the form that the
 /// file system and the network expect; other text keeps Java's form, which stored values have.
 /// Stateless; each call uses the environment of the calling thread.
@@ -17,6 +18,7 @@
 #include "JNILocalRef.h"
 #include "JNIPendingException.h"
 #include "core/YVException.h"
+#include "core/utils/Utf8Decoder.h"
 
 class JNIStringUtils {
 public:
@@ -63,70 +65,26 @@ public:
     /// The text that Java hands back for the string that makeJstring makes of this text.
     static std::string javaForm(const std::string& text) { return toModifiedUtf8(toUtf16(text)); }
 
+    /// UTF-16 of native text. Java's own forms, U+0000 as C0 80 and a surrogate pair written as two
+    /// three-byte sequences, are read as Java means them, so that text from Java goes back unchanged;
+    /// everything else goes through the library's UTF-8 decoder, so that a lone surrogate, written so
+    /// or not, becomes U+FFFD like any other piece that is no character.
     static std::u16string toUtf16(const std::string& text) {
         std::u16string units;
         units.reserve(text.size());
-        const size_t size = text.size();
-        size_t i = 0;
-        while (i < size) {
-            const unsigned lead = static_cast<unsigned char>(text[i]);
-            if (lead < 0x80) {
-                units.push_back(static_cast<char16_t>(lead));
-                ++i;
-                continue;
-            }
-            size_t length = 0;
-            unsigned low = 0x80;
-            unsigned high = 0xBF;
-            unsigned codePoint = 0;
-            if (lead == 0xC0) {
-                // Modified UTF-8 writes U+0000 as C0 80; any other C0 sequence is overlong.
-                length = 2;
-                high = 0x80;
-            } else if (lead >= 0xC2 && lead <= 0xDF) {
-                length = 2;
-                codePoint = lead & 0x1F;
-            } else if (lead >= 0xE0 && lead <= 0xEF) {
-                // ED A0..BF are surrogates, which modified UTF-8 writes one by one; they pass as code units.
-                length = 3;
-                codePoint = lead & 0x0F;
-                if (lead == 0xE0) low = 0xA0;
-            } else if (lead >= 0xF0 && lead <= 0xF4) {
-                length = 4;
-                codePoint = lead & 0x07;
-                if (lead == 0xF0) low = 0x90;
-                if (lead == 0xF4) high = 0x8F;
-            }
-            size_t taken = 1;
-            bool valid = length > 0;
-            while (valid && taken < length) {
-                if (i + taken >= size) {
-                    valid = false;
-                    break;
-                }
-                const unsigned next = static_cast<unsigned char>(text[i + taken]);
-                const unsigned from = taken == 1 ? low : 0x80;
-                const unsigned to = taken == 1 ? high : 0xBF;
-                if (next < from || next > to) {
-                    valid = false;
-                    break;
-                }
-                codePoint = (codePoint << 6) | (next & 0x3F);
-                ++taken;
-            }
-            if (!valid) {
-                units.push_back(kReplacement);
-                i += taken;
-                continue;
-            }
-            if (codePoint >= 0x10000) {
-                codePoint -= 0x10000;
-                units.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-                units.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+        for (size_t at = 0; at < text.size();) {
+            if (text.compare(at, 2, kJavaZero) == 0) {
+                units.push_back(u'\0');
+                at += 2;
+            } else if (isJavaSurrogatePair(text, at)) {
+                units.push_back(surrogateAt(text, at));
+                units.push_back(surrogateAt(text, at + 3));
+                at += 6;
             } else {
-                units.push_back(static_cast<char16_t>(codePoint));
+                const auto character = yv::core::utils::Utf8Decoder::decode(text, at);
+                yv::core::utils::Utf8Decoder::appendUtf16(units, character.value);
+                at += character.length;
             }
-            i += taken;
         }
         return units;
     }
@@ -184,7 +142,24 @@ public:
     }
 
 private:
-    static constexpr char16_t kReplacement = 0xFFFD;
+    static constexpr const char* kJavaZero = "\xC0\x80";
+
+    // ED A0..AF xx is a high surrogate, ED B0..BF xx a low one.
+    static bool isSurrogateAt(const std::string& text, size_t at, unsigned char low, unsigned char high) {
+        if (at + 3 > text.size() || static_cast<unsigned char>(text[at]) != 0xED) return false;
+        const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+        const unsigned char third = static_cast<unsigned char>(text[at + 2]);
+        return second >= low && second <= high && third >= 0x80 && third <= 0xBF;
+    }
+
+    static bool isJavaSurrogatePair(const std::string& text, size_t at) {
+        return isSurrogateAt(text, at, 0xA0, 0xAF) && isSurrogateAt(text, at + 3, 0xB0, 0xBF);
+    }
+
+    static char16_t surrogateAt(const std::string& text, size_t at) {
+        return static_cast<char16_t>(0xD000 | ((static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+                                     (static_cast<unsigned char>(text[at + 2]) & 0x3F));
+    }
 
     static std::u16string unitsOf(JNIEnv* env, jstring text) {
         if (!text) return std::u16string();

@@ -1,15 +1,21 @@
 #include "core/media/playlist/dash/DashTextEncoding.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/YVException.h"
+#include "core/utils/Utf8Decoder.h"
 
 namespace yv::core::media::playlist::dash {
 
 namespace {
 
 const char* const ByteOrderMark = "\xef\xbb\xbf";
-constexpr uint32_t ReplacementCharacter = 0xfffd;
+constexpr uint32_t ReplacementCharacter = utils::Utf8Decoder::ReplacementCharacter;
+constexpr uint32_t LastCodePoint = 0x10ffff;
+// A reference in a refusal is cut after so many characters: its digits may run on for megabytes.
+constexpr size_t MaxReferenceShown = 16;
 
 enum class Encoding { Utf8, Latin1, Windows1252, Other };
 
@@ -35,31 +41,17 @@ void appendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-// The length of the well-formed UTF-8 character at the position, or 0 when there is none.
-size_t utf8CharacterAt(const std::string& text, size_t at) {
-    const unsigned char lead = byteAt(text, at);
-    size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = byteAt(text, at + i);
-        if (at + i >= text.size() || next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xbf)) return 0;
-    }
-    return length;
+// XML 1.0's Char production: the characters that a document may hold and a reference may name.
+bool isXmlCharacter(uint32_t c) {
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) ||
+           (c >= 0x10000 && c <= LastCodePoint);
+}
+
+// A control character or a noncharacter that stands in the text as it is is repaired like a byte that
+// is no UTF-8: the XML library would take it, and its writer put it into the copy as a reference that
+// no XML reader accepts.
+uint32_t asXmlCharacter(uint32_t c) {
+    return isXmlCharacter(c) ? c : ReplacementCharacter;
 }
 
 // The characters that windows-1252 puts where ISO-8859-1 has its C1 controls; 0 where it has none.
@@ -122,9 +114,13 @@ std::string fromUtf16(const std::string& text, size_t from, bool bigEndian) {
         const unsigned second = byteAt(text, at + 1);
         return static_cast<uint32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     };
+    bool reachedZero = false;
     for (size_t at = from; at + 1 < text.size(); at += 2) {
         uint32_t unit = unitAt(at);
-        if (unit == 0) break;
+        if (unit == 0) {
+            reachedZero = true;
+            break;
+        }
         if (unit >= 0xd800 && unit < 0xdc00 && at + 3 < text.size()) {
             const uint32_t low = unitAt(at + 2);
             if (low >= 0xdc00 && low < 0xe000) {
@@ -132,14 +128,73 @@ std::string fromUtf16(const std::string& text, size_t from, bool bigEndian) {
                 at += 2;
             }
         }
-        appendUtf8(out, unit >= 0xd800 && unit < 0xe000 ? ReplacementCharacter : unit);
+        appendUtf8(out, asXmlCharacter(unit));
     }
+    // A last byte without its partner is a piece of a character, which is not to vanish unseen.
+    if ((text.size() - from) % 2 == 1 && !reachedZero) appendUtf8(out, ReplacementCharacter);
     return out;
 }
 
-}  // namespace
+int digitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
-std::string DashTextEncoding::toUtf8(const std::string& text) {
+// The sections in which "&#" is no reference, with the text that closes each.
+const struct {
+    const char* open;
+    const char* close;
+} LiteralSections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+
+// The XML library turns a reference to U+0000 into the end of its value, one to a surrogate or to
+// U+FFFE into bytes that are no UTF-8, and wraps a number beyond its integer to another character;
+// the served copy would carry each of them on. XML calls such a document not well-formed, and so do
+// we. A reference without its ";" or with a wrong digit is left to the library, which refuses it.
+void refuseForbiddenCharacterReferences(const std::string& text) {
+    size_t at = 0;
+    while ((at = text.find_first_of("<&", at)) != std::string::npos) {
+        if (text[at] == '<') {
+            size_t next = at + 1;
+            for (const auto& section : LiteralSections) {
+                if (text.compare(at, std::strlen(section.open), section.open) != 0) continue;
+                const size_t close = text.find(section.close, at + std::strlen(section.open));
+                if (close == std::string::npos) return;
+                next = close + std::strlen(section.close);
+                break;
+            }
+            at = next;
+            continue;
+        }
+        if (text.compare(at, 2, "&#") != 0) {
+            ++at;
+            continue;
+        }
+        size_t end = at + 2;
+        const bool hex = end < text.size() && text[end] == 'x';
+        if (hex) ++end;
+        uint32_t value = 0;
+        size_t digits = 0;
+        for (int digit; end < text.size() && (digit = digitValue(text[end], hex)) >= 0; ++end, ++digits) {
+            // Held just beyond the last code point, so that no number wraps into a character.
+            value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(digit), LastCodePoint + 1);
+        }
+        if (end >= text.size() || text[end] != ';') {
+            at = end;
+            continue;
+        }
+        if (digits == 0 || !isXmlCharacter(value)) {
+            std::string reference = text.substr(at, end + 1 - at);
+            if (reference.size() > MaxReferenceShown) reference = reference.substr(0, MaxReferenceShown) + "...";
+            YV_THROW_LOGGED(nullptr, "Dash Manifest parsing failed : the character reference '" + reference +
+                                         "' names no XML character");
+        }
+        at = end + 1;
+    }
+}
+
+std::string decoded(const std::string& text) {
     const unsigned char first = byteAt(text, 0);
     const unsigned char second = byteAt(text, 1);
     if (first == 0xff && second == 0xfe) return fromUtf16(text, 2, false);
@@ -160,7 +215,7 @@ std::string DashTextEncoding::toUtf8(const std::string& text) {
     for (size_t at = from; at < end;) {
         const unsigned char byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {
-            out += static_cast<char>(byte);
+            appendUtf8(out, asXmlCharacter(byte));
             ++at;
             continue;
         }
@@ -172,16 +227,23 @@ std::string DashTextEncoding::toUtf8(const std::string& text) {
             ++at;
             continue;
         }
-        const size_t length = utf8CharacterAt(text, at);
-        if (length > 0 && at + length <= end) {
-            out.append(text, at, length);
-            at += length;
+        const auto character = utils::Utf8Decoder::decode(text.data(), end, at);
+        if (character.wellFormed && isXmlCharacter(character.value)) {
+            out.append(text, at, character.length);
         } else {
             appendUtf8(out, ReplacementCharacter);
-            ++at;
         }
+        at += character.length;
     }
     return out;
+}
+
+}  // namespace
+
+std::string DashTextEncoding::toUtf8(const std::string& text) {
+    std::string utf8 = decoded(text);
+    refuseForbiddenCharacterReferences(utf8);
+    return utf8;
 }
 
 }  // namespace yv::core::media::playlist::dash

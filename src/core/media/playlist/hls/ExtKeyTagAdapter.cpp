@@ -40,9 +40,14 @@ std::vector<std::string> ExtKeyTagAdapter::composeLines(Tag::Ptr tag) {
     // The name the line was read with may lack the text by which a reader knows the tag again.
     key->setTagName("EXT-X-KEY");
     key->setSingleValue(AttributeListHasNoSingleValue);
-    // A key without encryption has no URI; an empty one would name a key file that does not exist.
-    if (key->getMethod() != NoEncryption) AddOrUpdateAttribute(key, "URI", key->getUri(), true);
-    AddOrUpdateAttribute(key, "METHOD", key->getMethod(), false);
+    // Only what was read or set is written. A key without encryption has no URI, and an empty one
+    // would name a key file that does not exist.
+    if (key->findAttributeByName("URI") || (!key->getUri().empty() && key->getMethod() != NoEncryption)) {
+        AddOrUpdateAttribute(key, "URI", key->getUri(), true);
+    }
+    if (!key->getMethod().empty() || key->findAttributeByName("METHOD")) {
+        AddOrUpdateAttribute(key, "METHOD", key->getMethod(), false);
+    }
     return TagAdapter::composeLines(key);
 }
 

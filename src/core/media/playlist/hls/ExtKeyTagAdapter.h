@@ -18,7 +18,8 @@ public:
     ~ExtKeyTagAdapter();
 
     Tag::Ptr tryAdapt(std::vector<std::string>& lines) override;
-    /// One line with the URI (left out when the method is NONE) and the METHOD; none for another kind of tag.
+    /// One line with the URI and the METHOD, each when it was read or is set (a URI not read is left out
+    /// for the method NONE); none for another kind of tag.
     std::vector<std::string> composeLines(Tag::Ptr tag) override;
     Tag::Ptr createTag() override;
 

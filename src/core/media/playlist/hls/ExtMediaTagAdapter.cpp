@@ -92,10 +92,22 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
     if (!media->getGroupId().empty()) AddOrUpdateAttribute(media, "GROUP-ID", media->getGroupId(), true);
     if (!media->getLanguage().empty()) AddOrUpdateAttribute(media, "LANGUAGE", media->getLanguage(), true);
     if (!media->getName().empty()) AddOrUpdateAttribute(media, "NAME", media->getName(), true);
-    AddOrUpdateAttribute(media, "AUTOSELECT", media->getAutoSelect() ? Yes : No, false);
-    AddOrUpdateAttribute(media, "DEFAULT", media->getIsDefault() ? Yes : No, false);
-    AddOrUpdateAttribute(media, "URI", media->getUri(), true);
-    return TagAdapter::composeLines(media);
+    // Only what was read or set is written: a missing flag means NO, and a missing URI may be required
+    // to be missing (a rendition of closed captions has none).
+    if (media->getAutoSelect() || media->findAttributeByName("AUTOSELECT")) {
+        AddOrUpdateAttribute(media, "AUTOSELECT", media->getAutoSelect() ? Yes : No, false);
+    }
+    if (media->getIsDefault() || media->findAttributeByName("DEFAULT")) {
+        AddOrUpdateAttribute(media, "DEFAULT", media->getIsDefault() ? Yes : No, false);
+    }
+    if (!media->getUri().empty() || media->findAttributeByName("URI")) {
+        AddOrUpdateAttribute(media, "URI", media->getUri(), true);
+    }
+    // The colon is what tells a rendition's line from EXT-X-MEDIA-SEQUENCE, so it stays when no
+    // attribute follows it.
+    auto lines = TagAdapter::composeLines(media);
+    if (media->getAttributes().empty()) lines.front() += ":";
+    return lines;
 }
 
 void ExtMediaTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {

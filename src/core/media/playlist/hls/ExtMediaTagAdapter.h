@@ -19,7 +19,8 @@ public:
     ~ExtMediaTagAdapter();
 
     Tag::Ptr tryAdapt(std::vector<std::string>& lines) override;
-    /// One line; none for another kind of tag.
+    /// One line; none for another kind of tag. AUTOSELECT, DEFAULT and URI are written only when read,
+    /// or when set to YES or to a URI.
     std::vector<std::string> composeLines(Tag::Ptr tag) override;
     Tag::Ptr createTag() override;
 

@@ -5,6 +5,12 @@
 
 namespace yv::core::media::playlist::hls {
 
+namespace {
+
+constexpr int NotSet = -1;
+
+}  // namespace
+
 ExtStreamInfTagAdapter::ExtStreamInfTagAdapter() = default;
 
 ExtStreamInfTagAdapter::~ExtStreamInfTagAdapter() = default;
@@ -54,8 +60,14 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
     if (!variant) return {};
     variant->setTagName("EXT-X-STREAM-INF");
     variant->setSingleValue(AttributeListHasNoSingleValue);
-    AddOrUpdateAttribute(variant, "PROGRAM-ID", utils::toString<int>(variant->getProgramId()));
-    AddOrUpdateAttribute(variant, "BANDWIDTH", utils::toString<int>(variant->getBandwidth()));
+    // -1 stands for a number never read or set: it is no decimal integer, and PROGRAM-ID is no longer
+    // part of the protocol, so neither is written then.
+    if (variant->getProgramId() != NotSet || variant->findAttributeByName("PROGRAM-ID")) {
+        AddOrUpdateAttribute(variant, "PROGRAM-ID", utils::toString<int>(variant->getProgramId()));
+    }
+    if (variant->getBandwidth() != NotSet || variant->findAttributeByName("BANDWIDTH")) {
+        AddOrUpdateAttribute(variant, "BANDWIDTH", utils::toString<int>(variant->getBandwidth()));
+    }
     const auto resolution = variant->getResolution();
     if (resolution.first != 0 && resolution.second != 0) {
         AddOrUpdateAttribute(variant, "RESOLUTION",

@@ -20,8 +20,9 @@ public:
 
     /// Consumes the tag line and, when a URL follows, the lines through it.
     Tag::Ptr tryAdapt(std::vector<std::string>& lines) override;
-    /// The tag line with PROGRAM-ID, BANDWIDTH and (when both sides are set) RESOLUTION, the tags
-    /// before the URL, and the URL (also when empty); none for another kind of tag.
+    /// The tag line with PROGRAM-ID and BANDWIDTH (each when read or set, that is not -1) and RESOLUTION
+    /// (when both sides are set), the tags before the URL, and the URL (also when empty); none for
+    /// another kind of tag.
     std::vector<std::string> composeLines(Tag::Ptr tag) override;
     Tag::Ptr createTag() override;
 

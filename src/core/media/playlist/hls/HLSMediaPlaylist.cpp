@@ -1,5 +1,8 @@
 #include "core/media/playlist/hls/HLSMediaPlaylist.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/hls/ExtMediaTag.h"
@@ -12,6 +15,8 @@ namespace yv::core::media::playlist::hls {
 namespace {
 
 using MediaType = ExtMediaTag::MediaType;
+
+constexpr int NotSet = -1;
 
 // A video rendition is no variant, so its track has no kind: only video tracks are written as variants.
 MediaTrackType trackTypeOf(MediaType type) {
@@ -37,6 +42,25 @@ MediaType mediaTypeOf(HLSMediaTrack& track) {
     }
     auto rendition = std::dynamic_pointer_cast<ExtMediaTag>(track.getTrackTag());
     return rendition ? rendition->getMediaType() : MediaType::None;
+}
+
+// Copies of the attributes of the tag that a track was read from, less the keys named: what the track
+// does not model (a codec list, an audio group, the channel of closed captions) is written back as
+// it was read, and each attribute that it models is written from its field, in its old place.
+void copyAttributes(const Tag::Ptr& from, const Tag::Ptr& to, std::initializer_list<const char*> dropped) {
+    if (!from) return;
+    for (auto& attribute : from->getAttributes()) {
+        if (!attribute) continue;
+        const std::string key = attribute->getKey();
+        if (std::any_of(dropped.begin(), dropped.end(), [&](const char* name) { return key == name; })) continue;
+        to->getAttributes().push_back(std::make_shared<Tag::Attribute>(*attribute));
+    }
+}
+
+// The keys whose field is empty (or -1) are dropped, so that a field cleared is not written from the
+// old line either.
+const char* droppedIf(bool empty, const char* key) {
+    return empty ? key : "";
 }
 
 }  // namespace
@@ -120,6 +144,9 @@ MediaTrack::Ptr HLSMediaPlaylist::createTrackFromExtMediaTag(Tag::Ptr tag) {
 
 Tag::Ptr HLSMediaPlaylist::createAndPopulateExtMediaTag(HLSMediaTrack& track) {
     auto rendition = std::make_shared<ExtMediaTag>();
+    copyAttributes(std::dynamic_pointer_cast<ExtMediaTag>(track.getTrackTag()), rendition,
+                   {droppedIf(track.getGroupId().empty(), "GROUP-ID"), droppedIf(track.getName().empty(), "NAME"),
+                    droppedIf(track.getLanguage().empty(), "LANGUAGE"), droppedIf(track.getUrl().empty(), "URI")});
     rendition->setMediaType(mediaTypeOf(track));
     rendition->setGroupId(track.getGroupId());
     rendition->setName(track.getName());
@@ -134,12 +161,23 @@ Tag::Ptr HLSMediaPlaylist::createAndPopulateExtMediaTag(HLSMediaTrack& track) {
 
 Tag::Ptr HLSMediaPlaylist::createAndPopulateExtStreamInfTag(HLSMediaTrack& track) {
     auto variant = std::make_shared<ExtStreamInfTag>();
+    auto previous = std::dynamic_pointer_cast<ExtStreamInfTag>(track.getTrackTag());
+    copyAttributes(
+        previous, variant,
+        {droppedIf(track.getProgramId() == NotSet, "PROGRAM-ID"), droppedIf(track.getBitrate() == NotSet, "BANDWIDTH"),
+         droppedIf(track.getResolution() == std::make_pair(0, 0), "RESOLUTION")});
+    if (previous) variant->setTagsBeforeUri(previous->getTagsBeforeUri());
     variant->setProgramId(track.getProgramId());
     variant->setBandwidth(track.getBitrate());
     variant->setResolution(track.getResolution());
     variant->setUrl(track.getUrl());
     if (!track.getSubtitles().empty()) {
-        variant->getAttributes().push_back(std::make_shared<Tag::Attribute>("SUBTITLES", track.getSubtitles(), true));
+        std::string subtitles = track.getSubtitles();
+        if (auto kept = variant->findAttributeByName("SUBTITLES")) {
+            kept->setValue(subtitles);
+        } else {
+            variant->getAttributes().push_back(std::make_shared<Tag::Attribute>("SUBTITLES", subtitles, true));
+        }
     }
     track.setTrackTag(variant);
     return variant;

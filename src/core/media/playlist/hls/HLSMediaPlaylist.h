@@ -34,9 +34,11 @@ public:
     MediaTrack::Ptr createTrackFromExtInfStreamTag(Tag::Ptr tag);
     /// Null when the tag is no rendition tag.
     MediaTrack::Ptr createTrackFromExtMediaTag(Tag::Ptr tag);
-    /// A new rendition tag, which also becomes the track's tag.
+    /// A new rendition tag, which also becomes the track's tag. It keeps the attributes of the
+    /// rendition tag that the track had which no field of the track gives.
     Tag::Ptr createAndPopulateExtMediaTag(HLSMediaTrack& track);
-    /// A new variant tag, which also becomes the track's tag.
+    /// A new variant tag, which also becomes the track's tag. It keeps the attributes, and the tags
+    /// before the URL, of the variant tag that the track had which no field of the track gives.
     Tag::Ptr createAndPopulateExtStreamInfTag(HLSMediaTrack& track);
 
 private:

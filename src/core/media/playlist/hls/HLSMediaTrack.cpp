@@ -15,6 +15,9 @@ namespace yv::core::media::playlist::hls {
 
 namespace {
 
+const char* const MediaSequenceTag = "EXT-X-MEDIA-SEQUENCE";
+const char* const NoEncryption = "NONE";
+
 // Truncates toward zero; a number beyond int stops at its end instead of overflowing the conversion.
 int truncateToInt(float value) {
     if (std::isnan(value)) return 0;
@@ -73,6 +76,7 @@ void HLSMediaTrack::parseChunks(std::string text) {
     handleTargetDurationTag();
     handleExtInfTags();
     handleExtKeyTags();
+    handleMediaSequenceTag();
 }
 
 void HLSMediaTrack::extractTags(const std::string& text) {
@@ -104,6 +108,15 @@ void HLSMediaTrack::handleExtKeyTags() {
         if (auto key = std::dynamic_pointer_cast<ExtKeyTag>(tag)) {
             encryptionKeyUri = key->getUri();
             encryptionKeyMethod = key->getMethod();
+            readKeyTag = key;
+        }
+    }
+}
+
+void HLSMediaTrack::handleMediaSequenceTag() {
+    for (auto& tag : hlsTags) {
+        if (tag->getTagName() == MediaSequenceTag && !tag->getSingleValue().empty()) {
+            mediaSequence = tag->getSingleValue();
         }
     }
 }
@@ -134,13 +147,23 @@ void HLSMediaTrack::addTargetDurationTag() {
     hlsTags.push_back(plainTag("EXT-X-TARGETDURATION", utils::toString<int>(targetDuration)));
 }
 
+// Without the tag a player numbers the chunks from 0, so one that was not there is not written.
 void HLSMediaTrack::addMediaSequenceTag() {
-    hlsTags.push_back(plainTag("EXT-X-MEDIA-SEQUENCE", "1"));
+    if (!mediaSequence.empty()) hlsTags.push_back(plainTag(MediaSequenceTag, mediaSequence));
 }
 
+// The method NONE needs no URI; any other method without one names no key and is left out.
 void HLSMediaTrack::addEncryptionKeyTag() {
-    if (encryptionKeyMethod.empty() || encryptionKeyUri.empty()) return;
+    if (encryptionKeyMethod.empty() || (encryptionKeyUri.empty() && encryptionKeyMethod != NoEncryption)) return;
     auto key = std::make_shared<ExtKeyTag>();
+    // The attributes of the key that was read besides its URI and METHOD go with it: an IV decides
+    // what every segment decrypts to. A key without encryption has none of them.
+    if (readKeyTag && encryptionKeyMethod != NoEncryption) {
+        for (auto& attribute : readKeyTag->getAttributes()) {
+            if (!attribute || attribute->getKey() == "URI" || attribute->getKey() == "METHOD") continue;
+            key->getAttributes().push_back(std::make_shared<Tag::Attribute>(*attribute));
+        }
+    }
     key->setTagName("EXT-X-KEY");
     key->setMethod(encryptionKeyMethod);
     key->setUri(encryptionKeyUri);
@@ -177,6 +200,14 @@ void HLSMediaTrack::setResolution(std::pair<int, int> widthAndHeight) {
 
 void HLSMediaTrack::setChunks(std::vector<MediaChunk::Ptr>& trackChunks) {
     chunks = trackChunks;
+}
+
+std::string HLSMediaTrack::getMediaSequence() {
+    return mediaSequence;
+}
+
+void HLSMediaTrack::setMediaSequence(std::string sequence) {
+    mediaSequence = std::move(sequence);
 }
 
 int HLSMediaTrack::getTargetDuration() {

@@ -35,7 +35,8 @@ public:
     /// Replaces the tag list with the tags of the text and appends its chunks to those already
     /// there. Throws YVException when the text yields no tag.
     void parseChunks(std::string text);
-    /// Replaces the tag list with a media playlist built from the chunks, target duration and key.
+    /// Replaces the tag list with a media playlist built from the chunks, target duration, media
+    /// sequence and key (with the attributes of the key read last besides its URI and METHOD).
     void makeTags();
     /// The text of the current tag list.
     std::string makeM3u8();
@@ -49,6 +50,11 @@ public:
     void setChunks(std::vector<MediaChunk::Ptr>& chunks);
     int getTargetDuration();
     void setTargetDuration(int seconds);
+    /// The number of the first chunk, as EXT-X-MEDIA-SEQUENCE gave it (a decimal integer of up to 64
+    /// bits, so text), or empty when none was read or set; AES-128 chunks without an IV of their own
+    /// are decrypted with their number.
+    std::string getMediaSequence();
+    void setMediaSequence(std::string sequence);
     void setBitrate(int bitrate);
     int getProgramId();
     void setProgramId(int programId);
@@ -76,6 +82,7 @@ public:
     void handleTargetDurationTag();
     void handleExtInfTags();
     void handleExtKeyTags();
+    void handleMediaSequenceTag();
     void addM3u8Tag();
     void addTargetDurationTag();
     void addMediaSequenceTag();
@@ -98,10 +105,13 @@ private:
     std::string subtitles;
     std::string encryptionKeyUri;
     std::string encryptionKeyMethod;
+    std::string mediaSequence;
     std::pair<int, int> resolution{0, 0};
     MediaTrackType type = MediaTrackType::None;
     std::vector<Tag::Ptr> hlsTags;
     Tag::Ptr trackTag;
+    /// The last EXT-X-KEY read, whose further attributes (an IV, a key format) makeTags keeps.
+    Tag::Ptr readKeyTag;
 };
 
 }  // namespace yv::core::media::playlist::hls

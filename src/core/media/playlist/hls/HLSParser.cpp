@@ -13,8 +13,10 @@ namespace yv::core::media::playlist::hls {
 
 namespace {
 
-void dropTrailingCarriageReturns(std::string& line) {
-    while (!line.empty() && line.back() == '\r') line.pop_back();
+// What ends a line after its text: carriage returns, and blanks and tabs, which are no part of the
+// last value or URI of the line.
+void dropLineEnd(std::string& line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
 }
 
 // The generic adapter of the chain, sealed so that its shared pointer destroys exactly what it made.
@@ -37,7 +39,7 @@ std::vector<Tag::Ptr> HLSParser::parse(const std::string& text) {
     std::vector<std::string> lines = utils::splitString(text, '\n');
     // Every carriage return at a line's end goes, not just one, and at the last line too: the writer
     // ends its lines in a line feed alone, so a line reads the same after a rewrite.
-    for (auto& line : lines) dropTrailingCarriageReturns(line);
+    for (auto& line : lines) dropLineEnd(line);
     combineSplittedAttributeLines(lines);
 
     // The adapters take lines off the front of the list they are given. Handing them only the lines
@@ -97,7 +99,7 @@ std::string HLSParser::compose(std::vector<Tag::Ptr>& tags) {
             if (line.find('\n') != std::string::npos) {
                 YV_THROW_LOGGED(nullptr, "A line of the tag " + tag->getTagName() + " holds a line feed");
             }
-            dropTrailingCarriageReturns(line);
+            dropLineEnd(line);
             text += line;
             text += '\n';
         }

@@ -33,6 +33,20 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// A blank or tab next to a key or value is no part of it: a lenient reader ignores it, a strict one
+// refuses the line, so it goes on reading and is never written.
+std::string withoutBlanksAround(const std::string& text) {
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && isBlank(text[start])) ++start;
+    while (end > start && isBlank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+bool hasBlankAtAnEnd(const std::string& text) {
+    return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
 // Characters that cannot stand where they are are replaced one for one, rather than left out, so that
 // no tag's text (such as "#EXT-X-KEY") comes into being, or goes, between a line and its rewrite.
 std::string replaced(std::string text, const char* characters, char replacement) {
@@ -43,26 +57,25 @@ std::string replaced(std::string text, const char* characters, char replacement)
 }
 
 // What is written must read back as itself, so that a rewrite changes nothing. A double quote stands
-// only around a quoted value; a key holds no quote, "," or "=" and starts with no blank (the reader
-// keeps keys so, so that a typed field finds its attribute under the same key before and after a
-// rewrite); and a bare value that a reader would cut or shorten (an empty one, one holding a "," or
-// one ending in "=") is written quoted.
+// only around a quoted value; a key holds no quote, "," or "=" and has no blank at either end (the
+// reader keeps keys so, so that a typed field finds its attribute under the same key before and after
+// a rewrite); and a bare value that a reader would cut or shorten (an empty one, one holding a ",",
+// one ending in "=" or one with a blank at an end) is written quoted.
 std::string keyAsWritten(const std::string& key) {
-    std::string kept = replaced(key, "\",=", '\'');
-    size_t start = 0;
-    while (start < kept.size() && isBlank(kept[start])) ++start;
-    return kept.substr(start);
+    return withoutBlanksAround(replaced(key, "\",=", '\''));
 }
 
 std::string valueAsWritten(const std::string& value, bool literal) {
     const std::string kept = replaced(value, "\"", '\'');
-    const bool quoted = literal || kept.empty() || kept.find(',') != std::string::npos || kept.back() == '=';
+    const bool quoted =
+        literal || kept.empty() || kept.find(',') != std::string::npos || kept.back() == '=' || hasBlankAtAnEnd(kept);
     return quoted ? "\"" + kept + "\"" : kept;
 }
 
-// A comma that ends the single value would be taken for the list's closing one.
+// A comma that ends the single value would be taken for the list's closing one, and a blank there
+// would be no part of the value when read again.
 std::string singleValueAsWritten(std::string value) {
-    while (!value.empty() && value.back() == ',') value.pop_back();
+    while (!value.empty() && (value.back() == ',' || isBlank(value.back()))) value.pop_back();
     return value;
 }
 
@@ -141,12 +154,12 @@ void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
 
     if (pieces.empty()) return;
     if (pieces.size() == 1) {
-        tag->setSingleValue(pieces.front());
+        tag->setSingleValue(singleValueAsWritten(pieces.front()));
         return;
     }
     // Text in front of the first KEY=VALUE stays as the single value, written back in front of the list.
     size_t first = 0;
-    if (pieces.front().find('=') == std::string::npos) tag->setSingleValue(pieces[first++]);
+    if (pieces.front().find('=') == std::string::npos) tag->setSingleValue(singleValueAsWritten(pieces[first++]));
     for (size_t i = first; i < pieces.size(); ++i) {
         if (auto attribute = makeAttribute(pieces[i])) tag->getAttributes().push_back(attribute);
     }
@@ -159,6 +172,7 @@ Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
 
     std::string value = parts.size() < 2 ? std::string() : parts[1];
     for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
+    value = withoutBlanksAround(value);
     const bool literal = !value.empty() && value.front() == '"';
     if (literal) {
         // Only a closing quote goes: the last character of a value whose quote is never closed stays.

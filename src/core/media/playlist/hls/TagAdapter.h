@@ -5,9 +5,9 @@
 ///
 /// Stateless, so one adapter may serve any number of reads and writes one after the other. Held by a
 /// shared pointer constructed from the concrete adapter, or used as a plain local object. Reading
-/// never throws. What the writer writes reads back as the same tag, so a rewrite changes nothing: it
-/// replaces a double quote that is not around a quoted value, and quotes a bare value that a reader
-/// would cut.
+/// never throws; a blank or tab next to a key or a value is no part of it. What the writer writes
+/// reads back as the same tag, so a rewrite changes nothing: it replaces a double quote that is not
+/// around a quoted value, and quotes a bare value that a reader would cut.
 
 #include <string>
 #include <vector>

@@ -30,8 +30,7 @@ TEST(ExtKeyTagAdapter, ReadsUriAndMethodAndWritesTheLineBack) {
         {"#EXT-X-KEY:METHOD=NONE", "", "NONE", "#EXT-X-KEY:METHOD=NONE"},
         {"#EXT-X-KEY:URI=key.bin,METHOD=SAMPLE-AES", "key.bin", "SAMPLE-AES",
          "#EXT-X-KEY:URI=key.bin,METHOD=SAMPLE-AES"},
-        {"#EXT-X-KEY:IV=0x01,KEYFORMAT=\"identity\"", "", "",
-         "#EXT-X-KEY:IV=0x01,KEYFORMAT=\"identity\",URI=\"\",METHOD=\"\""},
+        {"#EXT-X-KEY:IV=0x01,KEYFORMAT=\"identity\"", "", "", "#EXT-X-KEY:IV=0x01,KEYFORMAT=\"identity\""},
     };
     for (const auto& c : cases) {
         auto key = readKey(c.line);

@@ -62,17 +62,21 @@ TEST(ExtMediaTagAdapter, WritesTheLineBackWithItsOwnAttributesInPlace) {
         const char* written;
     } cases[] = {
         {"#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"g\",NAME=\"a\",DEFAULT=YES,LANGUAGE=\"en\",URI=\"a.m3u8\"",
-         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"g\",NAME=\"a\",DEFAULT=YES,LANGUAGE=\"en\",URI=\"a.m3u8\",AUTOSELECT=NO"},
+         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"g\",NAME=\"a\",DEFAULT=YES,LANGUAGE=\"en\",URI=\"a.m3u8\""},
         {"#EXT-X-MEDIA:TYPE=audio,GROUP-ID=g,DEFAULT=yes,CHANNELS=\"2\"",
-         "#EXT-X-MEDIA:TYPE=audio,GROUP-ID=g,DEFAULT=NO,CHANNELS=\"2\",AUTOSELECT=NO,URI=\"\""},
-        {"#EXT-X-MEDIA:TYPE=AUDIO", "#EXT-X-MEDIA:TYPE=AUDIO,AUTOSELECT=NO,DEFAULT=NO,URI=\"\""},
+         "#EXT-X-MEDIA:TYPE=audio,GROUP-ID=g,DEFAULT=NO,CHANNELS=\"2\""},
+        {"#EXT-X-MEDIA:TYPE=AUDIO", "#EXT-X-MEDIA:TYPE=AUDIO"},
+        // Closed captions are carried in the video: such a rendition has no URI, and gets none.
+        {"#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\",NAME=\"English\",INSTREAM-ID=\"CC1\"",
+         "#EXT-X-MEDIA:TYPE=CLOSED-CAPTIONS,GROUP-ID=\"cc\",NAME=\"English\",INSTREAM-ID=\"CC1\""},
+        {"#EXT-X-MEDIA:TYPE=AUDIO,AUTOSELECT=NO,URI=\"\"", "#EXT-X-MEDIA:TYPE=AUDIO,AUTOSELECT=NO,URI=\"\""},
     };
     for (const auto& c : cases) EXPECT_EQ(write(readRendition(c.line)), c.written) << c.line;
 }
 
 TEST(ExtMediaTagAdapter, WritesANewRenditionFromItsFields) {
     auto tag = std::make_shared<ExtMediaTag>();
-    EXPECT_EQ(write(tag), "#EXT-X-MEDIA:AUTOSELECT=NO,DEFAULT=NO,URI=\"\"");
+    EXPECT_EQ(write(tag), "#EXT-X-MEDIA:");
 
     tag = std::make_shared<ExtMediaTag>();
     tag->setMediaType(MediaType::Audio);

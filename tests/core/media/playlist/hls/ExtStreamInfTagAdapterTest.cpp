@@ -30,7 +30,7 @@ TEST(ExtStreamInfTagAdapter, ReadsTheVariantAndWritesItBack) {
          1280000,
          {0, 0},
          "v.m3u8",
-         {"#EXT-X-STREAM-INF:BANDWIDTH=1280000,PROGRAM-ID=-1", "v.m3u8"}},
+         {"#EXT-X-STREAM-INF:BANDWIDTH=1280000", "v.m3u8"}},
         {{"#EXT-X-STREAM-INF:PROGRAM-ID=1, BANDWIDTH=2", "v.m3u8"},
          1,
          2,
@@ -42,7 +42,7 @@ TEST(ExtStreamInfTagAdapter, ReadsTheVariantAndWritesItBack) {
          0,
          {0, 720},
          "v.m3u8",
-         {"#EXT-X-STREAM-INF:BANDWIDTH=0,RESOLUTION=x720,CODECS=\"avc1,mp4a\",PROGRAM-ID=-1", "v.m3u8"}},
+         {"#EXT-X-STREAM-INF:BANDWIDTH=0,RESOLUTION=x720,CODECS=\"avc1,mp4a\"", "v.m3u8"}},
         {{"#EXT-X-STREAM-INF:PROGRAM-ID=\"7\",BANDWIDTH=1,RESOLUTION=1280x0", "v.m3u8"},
          7,
          1,
@@ -54,13 +54,13 @@ TEST(ExtStreamInfTagAdapter, ReadsTheVariantAndWritesItBack) {
          1,
          {1280, 0},
          "v.m3u8\r",
-         {"#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=1280,PROGRAM-ID=-1", "#EXT-X-OWN:A=1,B=2", "v.m3u8\r"}},
+         {"#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=1280", "#EXT-X-OWN:A=1,B=2", "v.m3u8\r"}},
         {{"x#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=2x3"},
          -1,
          1,
          {2, 3},
          "",
-         {"#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=2x3,PROGRAM-ID=-1", ""}},
+         {"#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=2x3", ""}},
     };
     for (const auto& c : cases) {
         auto lines = c.lines;
@@ -97,7 +97,7 @@ TEST(ExtStreamInfTagAdapter, WritesANewVariantFromItsFields) {
 
     auto flat = std::make_shared<ExtStreamInfTag>();
     flat->setResolution({1280, 0});
-    EXPECT_EQ(ExtStreamInfTagAdapter().composeLines(flat), (Lines{"#EXT-X-STREAM-INF:PROGRAM-ID=-1,BANDWIDTH=-1", ""}));
+    EXPECT_EQ(ExtStreamInfTagAdapter().composeLines(flat), (Lines{"#EXT-X-STREAM-INF", ""}));
 }
 
 TEST(ExtStreamInfTagAdapter, RefusesOtherLinesAndOtherTags) {

@@ -75,7 +75,7 @@ TEST(HLSMediaPlaylist, WritesTheTagsItReadBack) {
     playlist = std::make_shared<HLSMediaPlaylist>(
         "#EXTM3U\n#EXT-X-INDEPENDENT-SEGMENTS\n#EXT-X-STREAM-INF:BANDWIDTH=5,CODECS=\"a,b\"\n\nv.m3u8\n");
     EXPECT_EQ(playlist->makeM3u8(),
-              "#EXTM3U\n#EXT-X-INDEPENDENT-SEGMENTS\n#EXT-X-STREAM-INF:BANDWIDTH=5,CODECS=\"a,b\",PROGRAM-ID=-1\n"
+              "#EXTM3U\n#EXT-X-INDEPENDENT-SEGMENTS\n#EXT-X-STREAM-INF:BANDWIDTH=5,CODECS=\"a,b\"\n"
               "v.m3u8\n");
 }
 
@@ -103,18 +103,19 @@ TEST(HLSMediaPlaylist, RebuildsTheTagsFromTheTracksWhenATrackIsAdded) {
     added->setUrl("lo.m3u8");
     playlist->addTrack(added);
 
+    // The tracks that were read keep the attributes that they have no field for (CODECS, AUDIO).
     EXPECT_EQ(playlist->getTracks().size(), 8u);
     EXPECT_EQ(playlist->makeM3u8(),
               "#EXTM3U\n"
-              "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aac\",LANGUAGE=\"en\",NAME=\"English\",AUTOSELECT=NO,DEFAULT=YES,"
+              "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aac\",LANGUAGE=\"en\",NAME=\"English\",DEFAULT=YES,"
               "URI=\"en.m3u8\"\n"
-              "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",LANGUAGE=\"de\",NAME=\"Deutsch\",AUTOSELECT=NO,"
-              "DEFAULT=NO,URI=\"de.m3u8\"\n"
-              "#EXT-X-MEDIA:TYPE=VIDEO,GROUP-ID=\"cam\",NAME=\"Side\",AUTOSELECT=NO,DEFAULT=NO,URI=\"side.m3u8\"\n"
-              "#EXT-X-MEDIA:GROUP-ID=\"g\",AUTOSELECT=NO,DEFAULT=NO,URI=\"\"\n"
-              "#EXT-X-STREAM-INF:PROGRAM-ID=-1,BANDWIDTH=1280000,RESOLUTION=1280x720\nhi.m3u8\n"
+              "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",LANGUAGE=\"de\",NAME=\"Deutsch\",URI=\"de.m3u8\"\n"
+              "#EXT-X-MEDIA:TYPE=VIDEO,GROUP-ID=\"cam\",NAME=\"Side\",URI=\"side.m3u8\"\n"
+              "#EXT-X-MEDIA:GROUP-ID=\"g\"\n"
+              "#EXT-X-STREAM-INF:BANDWIDTH=1280000,RESOLUTION=1280x720,CODECS=\"avc1.4d401f,mp4a.40.2\",AUDIO=\"aac\"\n"
+              "hi.m3u8\n"
               "#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=1280000\nsame.m3u8\n"
-              "#EXT-X-STREAM-INF:PROGRAM-ID=-1,BANDWIDTH=-1,RESOLUTION=2x2\nnone.m3u8\n"
+              "#EXT-X-STREAM-INF:RESOLUTION=2x2\nnone.m3u8\n"
               "#EXT-X-STREAM-INF:SUBTITLES=\"subs\",PROGRAM-ID=1,BANDWIDTH=640000,RESOLUTION=640x360\nlo.m3u8\n");
     for (auto& track : playlist->getTracks()) EXPECT_TRUE(hlsTrack(track)->getTrackTag()) << track->getId();
 }

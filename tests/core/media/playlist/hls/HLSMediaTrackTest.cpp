@@ -82,7 +82,7 @@ TEST(HLSMediaTrack, RefusesATextWithoutTagsAndKeepsWhatItHad) {
 TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     auto track = std::make_shared<HLSMediaTrack>("t");
     track->makeTags();
-    EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXT-X-MEDIA-SEQUENCE:1\n#EXT-X-ENDLIST\n");
+    EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXT-X-ENDLIST\n");
 
     // A missing chunk in the list is left out.
     std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("seg1.ts", 9.009f), nullptr,
@@ -92,16 +92,17 @@ TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     track->setTargetDuration(11);
     track->setEncryptionKeyMethod("AES-128");
     track->setEncryptionKeyUri("key.bin");
+    track->setMediaSequence("4294967296");
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:11\n#EXT-X-MEDIA-SEQUENCE:1\n"
+              "#EXTM3U\n#EXT-X-TARGETDURATION:11\n#EXT-X-MEDIA-SEQUENCE:4294967296\n"
               "#EXT-X-KEY:URI=\"key.bin\",METHOD=AES-128\n"
               "#EXTINF:9.009,\nseg1.ts\n#EXTINF:10.01,\nseg2.ts\n#EXT-X-ENDLIST\n");
     chunks.clear();
     EXPECT_EQ(track->getChunks().size(), 3u);
 }
 
-TEST(HLSMediaTrack, WritesAKeyOnlyWithMethodAndUri) {
+TEST(HLSMediaTrack, WritesAKeyOnlyWithMethodAndUriOrWithTheMethodNone) {
     const struct {
         const char* method;
         const char* uri;
@@ -110,14 +111,15 @@ TEST(HLSMediaTrack, WritesAKeyOnlyWithMethodAndUri) {
         {"AES-128", "", ""},
         {"", "key.bin", ""},
         {"NONE", "key.bin", "#EXT-X-KEY:METHOD=NONE\n"},
+        {"NONE", "", "#EXT-X-KEY:METHOD=NONE\n"},
     };
     for (const auto& c : cases) {
         auto track = std::make_shared<HLSMediaTrack>("t");
         track->setEncryptionKeyMethod(c.method);
         track->setEncryptionKeyUri(c.uri);
         track->makeTags();
-        EXPECT_EQ(track->makeM3u8(), std::string("#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXT-X-MEDIA-SEQUENCE:1\n") +
-                                         c.keyLine + "#EXT-X-ENDLIST\n")
+        EXPECT_EQ(track->makeM3u8(),
+                  std::string("#EXTM3U\n#EXT-X-TARGETDURATION:-1\n") + c.keyLine + "#EXT-X-ENDLIST\n")
             << c.method << " " << c.uri;
     }
 }
@@ -128,7 +130,7 @@ TEST(HLSMediaTrack, RebuildsOnlyTheTagsItMakesItself) {
         "#EXTINF:2,\n#EXT-X-BYTERANGE:100@0\nall.ts\n#EXT-X-ENDLIST\n");
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:1\n#EXTINF:2,\nall.ts\n#EXT-X-ENDLIST\n");
+              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\nall.ts\n#EXT-X-ENDLIST\n");
 }
 
 }  // namespace

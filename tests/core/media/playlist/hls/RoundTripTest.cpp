@@ -95,12 +95,12 @@ TEST(RoundTrip, ARewriteOfWhatTheWriterWroteChangesNothing) {
         {"a quote inside a key", "#EXT-X-STREAM-INF:BANDW\"IDTH=5,X=\"1\"\nv.m3u8\n", nullptr},
         {"an unclosed quote in a single value", "#EXT-X-FOO:\"x,,\n", nullptr},
         {"a rendition with text in front of its attributes", "#EXT-X-MEDIA:audio,TYPE=AUDIO,URI=\"a.m3u8\"\n",
-         "#EXT-X-MEDIA:TYPE=AUDIO,URI=\"a.m3u8\",AUTOSELECT=NO,DEFAULT=NO\n"},
-        {"a key without attributes", "#EXT-X-KEY:NONE\n", "#EXT-X-KEY:URI=\"\",METHOD=\"\"\n"},
+         "#EXT-X-MEDIA:TYPE=AUDIO,URI=\"a.m3u8\"\n"},
+        {"a key without attributes", "#EXT-X-KEY:NONE\n", "#EXT-X-KEY\n"},
         {"values a reader would shorten", "#EXT-X-FOO:A=x==,B==\n", "#EXT-X-FOO:A=\"x=\",B=\"\"\n"},
         {"a huge duration", "#EXTINF:1234567.5,\nseg.ts\n", "#EXTINF:1234568,\nseg.ts\n"},
         {"a tag line whose first character is no #", "xEXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\"\n",
-         "#EXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\",AUTOSELECT=NO,DEFAULT=NO,URI=\"\"\n"},
+         "#EXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\"\n"},
         {"a tag known only by text in front of its attributes", "ab:#EXTX,C=1\n", "#b:#EXTX,C=1\n"},
     };
     for (const auto& c : cases) {
@@ -200,15 +200,16 @@ TEST(RoundTrip, MediaPlaylistsGiveTheirChunksAndKey) {
 }
 
 TEST(RoundTrip, MasterPlaylistsNameTheSameMediaWhenWrittenBack) {
+    // Nothing is added that was not read: no PROGRAM-ID=-1, no AUTOSELECT=NO beside DEFAULT=YES.
     auto playlist = std::make_shared<HLSMediaPlaylist>(readDataFile("master_audio.m3u8"));
     EXPECT_EQ(playlist->makeM3u8(),
               "#EXTM3U\n#EXT-X-VERSION:3\n"
               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"group_aud\",NAME=\"audio_2\",DEFAULT=YES,LANGUAGE=\"en\","
-              "URI=\"stream_audio.m3u8\",AUTOSELECT=NO\n"
+              "URI=\"stream_audio.m3u8\"\n"
               "#EXT-X-STREAM-INF:BANDWIDTH=400400,RESOLUTION=320x240,CODECS=\"avc1.f4000c,mp4a.40.2\","
-              "AUDIO=\"group_aud\",PROGRAM-ID=-1\nstream_hi.m3u8\n"
+              "AUDIO=\"group_aud\"\nstream_hi.m3u8\n"
               "#EXT-X-STREAM-INF:BANDWIDTH=180400,RESOLUTION=160x120,CODECS=\"avc1.f4000a,mp4a.40.2\","
-              "AUDIO=\"group_aud\",PROGRAM-ID=-1\nstream_lo.m3u8\n");
+              "AUDIO=\"group_aud\"\nstream_lo.m3u8\n");
 
     for (const char* name : {"master_audio.m3u8", "master_variants.m3u8"}) {
         auto original = std::make_shared<HLSMediaPlaylist>(readDataFile(name));

@@ -100,7 +100,8 @@ TEST(TagAdapter, WritesOneLineBackAsRead) {
 TEST(TagAdapter, KeepsTheLineWithoutSpacesAndFindsAttributesByExactKey) {
     auto tag = read("#EXT-X-A:K = 1,k=2,K =3,KEY=4,KEY=5");
     EXPECT_EQ(tag->getOriginalTagLine(), "#EXT-X-A:K=1,k=2,K=3,KEY=4,KEY=5");
-    EXPECT_FALSE(tag->findAttributeByName("K"));
+    // A blank next to a key or a value is no part of it.
+    EXPECT_EQ(tag->findAttributeByName("K")->getValue(), "1");
     EXPECT_EQ(tag->findAttributeByName("k")->getValue(), "2");
     EXPECT_EQ(tag->findAttributeByName("KEY")->getValue(), "4");
     EXPECT_FALSE(tag->findAttributeByName("Key"));

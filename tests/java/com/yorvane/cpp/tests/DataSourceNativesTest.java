@@ -89,7 +89,10 @@ public class DataSourceNativesTest {
             Criteria criteria = new Criteria("value", text);
             HashMap<String, String> found = store.get("texts", criteria).get(0);
             criteria.close();
-            assertEquals(row("id", id, "value", text, "key \ud83d\ude00", text), found);
+            // A lone surrogate is no character: it is found as stored, and comes back as U+FFFD, one for
+            // each byte of its three, as the library repairs every ill-formed piece of text.
+            String back = text.replace("\udc00", "\ufffd\ufffd\ufffd");
+            assertEquals(row("id", id, "value", back, "key \ud83d\ude00", back), found);
         }
     }
 
