@@ -14,8 +14,9 @@
 /// three SafeEvents on the main-queue thread: data pieces in reading order, then either the
 /// completion or the error, once, unless close() came first. Every asynchronous step holds a
 /// reference, and the last one is always let go on the main queue, where the connection is
-/// destroyed. A connection released while the process exits, after the network queue is gone,
-/// leaves its sockets as they are instead of touching a dead service.
+/// destroyed. The network queue is never destroyed, so a connection may be made, closed and released
+/// at any moment, also while the process exits; once its workers have stopped at exit, its steps no
+/// longer run.
 
 #include <array>
 #include <atomic>
@@ -94,12 +95,13 @@ private:
     void startWrite();
     void startRead();
     void fail(std::error_code error);
+    /// Ends the exchange after a step threw, as a failure with the nearest error code.
+    void failOnException(const std::exception& exception);
     void printProfileInfo();
     void clearEventSubscribers();
     void closeResolverAndSocket();
     void closeTcpSocket(asio::ip::tcp::socket::lowest_layer_type& socket);
 
-    std::weak_ptr<AsyncQueueInternal> service;
     std::unique_ptr<Transport> transport;
     asio::streambuf requestBuffer;
     std::string host;
