@@ -175,9 +175,10 @@ TEST(Connection, ClosingAtRandomMomentsIsClean) {
     EXPECT_TRUE(secure.waitUntil([](const LoopbackOrigin& o) { return o.openConnections() == 0; }, 10s));
 }
 
-// At exit the network queue drops the steps still in flight, and the main queue the releases still
-// queued; the connections they hold go with them, after the service they ran on. The peer is a bare
-// socket that takes the requests and never answers, so that nothing but the exit ends the reads.
+// At exit the network queue stops its workers and, like the main queue, is never destroyed: the steps
+// still in flight, and the connections they hold, are left as they are, one of them never closed
+// by its owner. The peer is a bare socket that takes the requests and never answers, so that
+// nothing but the exit ends the reads.
 TEST(ConnectionDeathTest, ConnectionsLeftAtExitEndQuietly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -211,5 +212,5 @@ TEST(ConnectionDeathTest, ConnectionsLeftAtExitEndQuietly) {
             connections[1].reset();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "Connection should be property disposed before destruction");
+        ::testing::ExitedWithCode(0), "");
 }
