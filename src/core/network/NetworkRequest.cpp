@@ -112,6 +112,7 @@ void NetworkRequest::abort() {
 }
 
 void NetworkRequest::shutDown() {
+    shutDownByOwner = true;
     connection->close();
 }
 
@@ -166,11 +167,12 @@ void NetworkRequest::handleConnectionData(std::shared_ptr<Piece> piece, unsigned
     const bool whole = contentLength >= 0 && bodyBytes == static_cast<unsigned long long>(contentLength);
     if (whole) {
         ended = true;
-        shutDown();
+        connection->close();
     }
     const std::weak_ptr<char> alive = lifetime;
     requestDataEvent(this, std::move(piece), length);
-    if (whole && !alive.expired()) requestFinishedEvent(this);
+    // A subscriber that aborted or released the request wants no further event.
+    if (whole && !alive.expired() && !shutDownByOwner) requestFinishedEvent(this);
 }
 
 unsigned int NetworkRequest::processResponseHead(Piece& piece, unsigned int length, std::string& failure) {
@@ -282,7 +284,7 @@ void NetworkRequest::failWithStatus(int status) {
 void NetworkRequest::raiseFailure(Error::Ptr error) {
     ended = true;
     // A failure before the end of the stream stops the reading; one after it leaves the close to the owner.
-    if (!connection->isFinished()) shutDown();
+    if (!connection->isFinished()) connection->close();
     requestFailedEvent(this, std::move(error));
 }
 

@@ -85,6 +85,7 @@ private:
     bool ended = false;
     long long contentLength = -1;
     unsigned long long bodyBytes = 0;
+    bool shutDownByOwner = false;
     /// Expires with the request, so that a raise can tell that a subscriber released it.
     std::shared_ptr<char> lifetime = std::make_shared<char>();
 };

@@ -102,7 +102,7 @@ TEST(FileFetcher, RetriesASilentAttemptAfterTheTimeoutButNotAnAbortedOne) {
 // without waiting for the origin to end it.
 TEST(FileFetcher, RefusesABodyOverItsLimitAtOnceWithoutARetry) {
     BodyLimit limit;
-    limit.bytes = 100000;
+    limit.bytes = 1000;
     limit.errorCode = 302;
     limit.holder = "a manifest";
     const std::string endless(64 * 1024, 'e');
@@ -111,7 +111,9 @@ TEST(FileFetcher, RefusesABodyOverItsLimitAtOnceWithoutARetry) {
         test::OriginReply reply;
     } cases[] = {
         {"announced by its Content-Length",
-         test::OriginReply().send("HTTP/1.0 200 OK\r\nContent-Length: 100001\r\n\r\n").stayOpen()},
+         test::OriginReply().send("HTTP/1.0 200 OK\r\nContent-Length: 1001\r\n\r\n").stayOpen()},
+        {"announced, and whole in the same write",
+         test::OriginReply().send("HTTP/1.0 200 OK\r\nContent-Length: 1001\r\n\r\n" + std::string(1001, 'w'))},
         {"passing it while it arrives",
          test::OriginReply().send("HTTP/1.0 200 OK\r\n\r\n").sendInPieces(endless + endless, 8192).stayOpen()},
     };
@@ -123,13 +125,14 @@ TEST(FileFetcher, RefusesABodyOverItsLimitAtOnceWithoutARetry) {
         auto fetcher = startFetch(origin.url("/big"), outcome, limit);
         ASSERT_TRUE(test::pumpUntil([&] { return outcome.ended(); }, seconds(10))) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5)) << c.name;
+        test::pumpFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(outcome.finished, 0) << c.name;
         ASSERT_EQ(outcome.failures.size(), 1u) << c.name;
         EXPECT_EQ(outcome.failures[0]->getErrorCode(), 302) << c.name;
         EXPECT_EQ(outcome.failures[0]->getErrorDescription(),
-                  "The body of " + origin.url("/big") + " is larger than the 100000 bytes that a manifest may have")
+                  "The body of " + origin.url("/big") + " is larger than the 1000 bytes that a manifest may have")
             << c.name;
         EXPECT_TRUE(fetcher->getBuffer()->empty()) << c.name;
-        test::pumpFor(std::chrono::milliseconds(100));
         EXPECT_EQ(origin.requests().size(), 1u) << c.name;
         EXPECT_TRUE(
             origin.waitUntil([](const test::LoopbackOrigin& o) { return o.openConnections() == 0; }, seconds(5)))
