@@ -322,6 +322,13 @@ void Connection::handleReadContent(std::error_code error, std::size_t count) {
     if (count > 0) {
         std::shared_ptr<Piece> piece = std::move(readPiece);
         connectionDataEvent.invoke(this, std::move(piece), static_cast<unsigned int>(count));
+        noticeDelivery();
+        // The pieces wait on the main queue, which runs only as often as the application pumps it:
+        // a fast origin must not fill the memory faster than the application takes them.
+        if (++piecesUndelivered >= MaxPiecesUndelivered) {
+            readPaused = true;
+            return;
+        }
         startRead();
         return;
     }
@@ -332,6 +339,24 @@ void Connection::handleReadContent(std::error_code error, std::size_t count) {
     printProfileInfo();
     YV_LOG_DEBUG(this, "Connection completed ...");
     connectionCompletedEvent.invoke(this);
+}
+
+void Connection::noticeDelivery() {
+    std::shared_ptr<AsyncQueue> mainQueue = Core::getInstance()->getMainQueue();
+    if (!mainQueue) return;
+    // Posted after the piece's delivery, so it runs once the subscribers have had the piece.
+    mainQueue->queue([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || --self->piecesUndelivered != ResumeBelowPieces) return;
+        asio::post(self->transport->strand, self->onStrand([connection = self.get()] { connection->resumeRead(); }));
+    });
+}
+
+void Connection::resumeRead() {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!readPaused || closed || finished || operationPending) return;
+    readPaused = false;
+    startRead();
 }
 
 void Connection::failOnException(const std::exception& exception) {

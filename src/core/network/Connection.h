@@ -40,6 +40,10 @@ namespace yv::core::network {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     static constexpr size_t kReadSize = 16384;
+    /// Reading waits while this many pieces (4 MiB) wait for the main queue, and goes on once half of
+    /// them have been delivered.
+    static constexpr int MaxPiecesUndelivered = 256;
+    static constexpr int ResumeBelowPieces = MaxPiecesUndelivered / 2;
     using Piece = std::array<char, kReadSize>;
 
     /// A port of "" means the scheme's own: 443 when secure, else 80.
@@ -95,6 +99,10 @@ private:
     void startWrite();
     void startRead();
     void fail(std::error_code error);
+    /// Counts a piece as delivered once the main queue has run its delivery, and reads again when
+    /// reading waited for the subscribers.
+    void noticeDelivery();
+    void resumeRead();
     /// Ends the exchange after a step threw, as a failure with the nearest error code.
     void failOnException(const std::exception& exception);
     void printProfileInfo();
@@ -113,7 +121,9 @@ private:
     std::recursive_mutex mutex;
     int64_t startTime = 0;
     uint32_t bytesRead = 0;
+    std::atomic<int> piecesUndelivered{0};
     // Strand-only state.
+    bool readPaused = false;
     bool operationPending = false;
     bool handshakeDone = false;
     bool socketShutDown = false;
