@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,19 +67,36 @@ void answer(int socket, const std::vector<char>& body) {
     long size = 0;
     int millis = 0;
     int count = 0;
-    if (std::sscanf(target.c_str(), "/b%ld-d%d-n%d/", &size, &millis, &count) != 3 || size < 0 ||
-        static_cast<size_t>(size) > body.size() || count < 2) {
+    if (std::sscanf(target.c_str(), "/b%ld-d%d-n%d/", &size, &millis, &count) != 3 || size < 0 || count < 2) {
         const char notFound[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
         sendAll(socket, notFound, sizeof notFound - 1);
         return;
     }
     if (millis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    const bool isManifest = target.size() >= 13 && target.compare(target.size() - 13, 13, "/manifest.mpd") == 0;
+    const auto endsWith = [&target](const std::string& end) {
+        return target.size() >= end.size() && target.compare(target.size() - end.size(), end.size(), end) == 0;
+    };
+    if (endsWith("/endless")) {
+        const char head[] = "HTTP/1.0 200 OK\r\n\r\n";
+        if (!sendAll(socket, head, sizeof head - 1)) return;
+        while (sendAll(socket, body.data(), body.size())) {}
+        return;
+    }
+    const bool isManifest = endsWith("/manifest.mpd");
     const std::string text = isManifest ? manifest(count) : std::string();
     const size_t length = isManifest ? text.size() : static_cast<size_t>(size);
     const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     if (!sendAll(socket, reply.data(), reply.size())) return;
-    sendAll(socket, isManifest ? text.data() : body.data(), length);
+    if (isManifest) {
+        sendAll(socket, text.data(), length);
+        return;
+    }
+    // A body larger than the buffer is the buffer again and again.
+    for (size_t sent = 0; sent < length;) {
+        const size_t piece = std::min(length - sent, body.size());
+        if (!sendAll(socket, body.data(), piece)) return;
+        sent += piece;
+    }
 }
 
 [[noreturn]] void serve(int listener) {

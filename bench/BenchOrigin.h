@@ -6,7 +6,8 @@
 ///
 /// A target "/b<size>-d<millis>-n<count>/manifest.mpd" gets a manifest of one video track with an
 /// initialization segment and count - 1 media segments ("v1/init.mp4", "v1/seg-<time>.m4s" beside it); any
-/// other target under such a folder gets size bytes. Every reply waits millis first.
+/// other target under such a folder gets size bytes, of any size, but one whose name is "endless" gets
+/// a head without a length and then bytes until the client goes. Every reply waits millis first.
 ///
 /// Construct it before the process starts any thread (it forks). The destructor kills and reaps the
 /// child. Not copyable; one thread owns it.

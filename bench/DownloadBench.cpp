@@ -7,6 +7,11 @@
 //                           throughput and its time to first byte, every chunk fetched in turn
 //   downloadBench memory    1 GiB in 2 MiB chunks: the growth of the peak resident memory, and the
 //                           file's size against the payload
+//   downloadBench file      one side-loaded file of 400 MB: the growth of the peak resident memory
+//                           against the file
+//   downloadBench endless   one side-loaded file whose body never ends: the growth of the peak
+//                           resident memory until the download fails, against the largest item that
+//                           the store holds plus 64 MiB
 //
 // The files lie in a new folder under YV_BENCH_DIR, or else under /tmp. The main queue is pumped as
 // an application would: every pending task, then a pause of 100 us.
@@ -32,8 +37,10 @@
 #include "Figure.h"
 #include "HttpProbe.h"
 #include "core/Core.h"
+#include "core/downloads/DownloadRepository.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
+#include "core/media/playlist/SideloadTrack.h"
 #include "core/utils/Url.h"
 
 extern char** environ;
@@ -44,8 +51,10 @@ using yv::bench::BenchOrigin;
 using yv::bench::Figure;
 using yv::bench::printFigure;
 using yv::bench::printInformation;
+using yv::core::downloads::DownloadRepository;
 using yv::core::downloads::LocalContentServer;
 using yv::core::downloads::MediaDownloader;
+using yv::core::media::playlist::SideloadTrack;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
@@ -107,7 +116,9 @@ struct Download {
 };
 
 /// Downloads the presentation into the file; the time runs from choosing the track to the finished event.
-Download download(const BenchOrigin& origin, const std::string& folder, const std::string& path) {
+/// With a side-loaded URL, that file is chosen instead of the presentation's track.
+Download download(const BenchOrigin& origin, const std::string& folder, const std::string& path,
+                  const std::string& sideloaded = "") {
     Download result;
     auto downloader = MediaDownloader::create(path);
     bool retrieved = false;
@@ -129,7 +140,14 @@ Download download(const BenchOrigin& origin, const std::string& folder, const st
     }
     result.peakBefore = peakResident();
     const auto start = Clock::now();
-    downloader->downloadTrack(downloader->getPlaylist()->getTracks().at(0));
+    if (sideloaded.empty()) {
+        downloader->downloadTrack(downloader->getPlaylist()->getTracks().at(0));
+    } else {
+        auto file = std::make_shared<SideloadTrack>("file");
+        file->setUrl(sideloaded);
+        file->setType(yv::core::media::playlist::MediaTrackType::Subtitle);
+        downloader->downloadTrack(file);
+    }
     pumpUntil([&] { return ended; }, std::chrono::seconds(900));
     result.seconds = secondsSince(start);
     result.peakAfter = peakResident();
@@ -285,12 +303,36 @@ int measureMemory(const BenchOrigin& origin, const std::string& directory) {
     return met ? 0 : 2;
 }
 
+int measureFile(const BenchOrigin& origin, const std::string& directory) {
+    const long size = 400000000;
+    const std::string folder = BenchOrigin::folder(size, 0, 2);
+    const auto result = download(origin, folder, directory + "/file.db", origin.url(folder + "/file.bin"));
+    if (!result.finished) return 1;
+    const bool met = printFigure(
+        {"downloads.400MBFile.peakMemoryGrowth", (result.peakAfter - result.peakBefore) / 1e6, size / 1e6, "MB", 1.2});
+    printInformation("downloads.400MBFile.seconds", result.seconds, "s");
+    return met ? 0 : 2;
+}
+
+int measureEndless(const BenchOrigin& origin, const std::string& directory) {
+    const std::string folder = BenchOrigin::folder(1000, 0, 2);
+    const std::string path = directory + "/endless.db";
+    const auto result = download(origin, folder, path, origin.url(folder + "/endless"));
+    if (result.finished) return 1;
+    const double largestItem = static_cast<double>(DownloadRepository(path).getLargestItem());
+    const bool met =
+        printFigure({"downloads.endlessBody.peakMemoryGrowth", (result.peakAfter - result.peakBefore) / 1e6,
+                     (largestItem + (64 << 20)) / 1e6, "MB", 1.0});
+    printInformation("downloads.endlessBody.seconds", result.seconds, "s");
+    return met ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "curl" && mode != "scale" && mode != "memory") {
-        std::fprintf(stderr, "usage: downloadBench curl|scale|memory\n");
+    if (mode != "curl" && mode != "scale" && mode != "memory" && mode != "file" && mode != "endless") {
+        std::fprintf(stderr, "usage: downloadBench curl|scale|memory|file|endless\n");
         return 64;
     }
     BenchOrigin origin;
@@ -300,6 +342,8 @@ int main(int argc, char** argv) {
         if (mode == "curl") status = compareWithCurl(origin, directory);
         if (mode == "scale") status = compareScale(origin, directory);
         if (mode == "memory") status = measureMemory(origin, directory);
+        if (mode == "file") status = measureFile(origin, directory);
+        if (mode == "endless") status = measureEndless(origin, directory);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "downloadBench: %s\n", e.what());
     }

@@ -7,8 +7,10 @@
 namespace yv {
 
 Core* Core::getInstance() {
-    static Core instance;
-    return &instance;
+    // Never destroyed: threads that the process does not join may still post to the main queue while
+    // it exits, after the program's statics have gone.
+    static Core* const instance = new Core;
+    return instance;
 }
 
 Core::Core() : mainQueue(std::make_shared<AsyncQueue>(0)) {}

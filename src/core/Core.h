@@ -4,8 +4,8 @@
 ///
 /// getInstance() and getMainQueue() may be called from any thread. processMessages() runs main-queue
 /// tasks on the calling thread, which is the one thread the application uses to drive the library.
-/// The Core lives until the library is unloaded; while the process is exiting getMainQueue() may
-/// return null, and work posted then is dropped.
+/// The Core is never destroyed, so that a thread may reach it at any moment, also while the process
+/// exits; work posted then is dropped with the process.
 
 #include <memory>
 #include <string>

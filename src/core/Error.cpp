@@ -4,11 +4,17 @@
 
 namespace yv {
 
-const std::string DefaultErrorDomain = "DefaultErrorDomain";
-const std::string NetworkErrorDomain = "NetworkErrorDomain";
+namespace {
+// The library itself uses these literals, which no exit destroys while another thread builds an error.
+const char* const DefaultDomainText = "DefaultErrorDomain";
+const char* const NetworkDomainText = "NetworkErrorDomain";
+}  // namespace
+
+const std::string DefaultErrorDomain = DefaultDomainText;
+const std::string NetworkErrorDomain = NetworkDomainText;
 const std::string CErrorDomain = "CErrorDomain";
 
-Error::Builder::Builder(int code) : errorCode(code), errorDomain(DefaultErrorDomain) {}
+Error::Builder::Builder(int code) : errorCode(code), errorDomain(DefaultDomainText) {}
 
 Error::Builder::Builder(const Builder& other) = default;
 
@@ -84,7 +90,7 @@ Error::Ptr Error::getUnderlyingError() const {
 std::shared_ptr<NetworkError> Error::getNetworkError() const {
     const Error::Ptr& underlying = builder->underlyingError;
     if (!underlying) return nullptr;
-    if (underlying->getErrorDomain() == NetworkErrorDomain) return std::dynamic_pointer_cast<NetworkError>(underlying);
+    if (underlying->getErrorDomain() == NetworkDomainText) return std::dynamic_pointer_cast<NetworkError>(underlying);
     return underlying->getNetworkError();
 }
 

@@ -4,7 +4,9 @@ namespace yv {
 
 namespace {
 constexpr int kStatusNeverSet = 204;
-}
+// A literal, which no exit destroys while another thread builds an error.
+const char* const NetworkDomainText = "NetworkErrorDomain";
+}  // namespace
 
 NetworkError::Builder::Builder(int code) : Error::Builder(code), httpStatusCode(kStatusNeverSet) {}
 
@@ -58,7 +60,7 @@ std::shared_ptr<NetworkError> NetworkError::Builder::build() {
 
 NetworkError::NetworkError(Builder& source) {
     auto copy = std::make_unique<Builder>(source);
-    copy->setErrorDomain(NetworkErrorDomain);
+    copy->setErrorDomain(NetworkDomainText);
     holdBuilder(std::move(copy));
 }
 

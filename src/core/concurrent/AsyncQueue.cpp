@@ -1,6 +1,7 @@
 #include "core/concurrent/AsyncQueue.h"
 
-#include "core/Core.h"
+#include <exception>
+
 #include "core/Log.h"
 #include "core/concurrent/AsyncQueueInternal.h"
 
@@ -12,15 +13,23 @@ constexpr int kTasksPerPoll = 128;
 
 AsyncQueue::AsyncQueue(int workerCount) {
     YV_LOG_DEBUG(this, "ctor");
-    // Workers post to the main queue. Making the Core first means it is destroyed after this
-    // queue at exit, so no worker can reach a Core that is gone.
-    if (workerCount > 0) Core::getInstance();
     service = std::make_shared<AsyncQueueInternal>();
     YV_LOG_DEBUG(nullptr, "Creating internal Queue %p", static_cast<void*>(service.get()));
     for (int i = 0; i < workerCount; ++i) {
         workers.emplace_back([holder = service] {
             asio::io_service::work work(holder->getService());
-            holder->getService().run();
+            // A task that lets an exception out (an allocation that failed, say) must not end the
+            // process; the worker takes up the next task.
+            for (;;) {
+                try {
+                    holder->getService().run();
+                    return;
+                } catch (const std::exception& e) {
+                    YV_LOG_ERROR(nullptr, "A task of a worker failed: %s", e.what());
+                } catch (...) {
+                    YV_LOG_ERROR(nullptr, "A task of a worker failed");
+                }
+            }
         });
     }
 }

@@ -10,7 +10,8 @@ namespace yv::core::dataaccess {
 namespace {
 
 // The file format of every store: these texts are applied to each connection exactly as they stand.
-const std::vector<std::string> schemaStatements = {
+// Literals, which no exit destroys while another thread still opens a store.
+const char* const schemaStatements[] = {
     "CREATE TABLE IF NOT EXISTS groups(id    INTEGER PRIMARY KEY AUTOINCREMENT, name  TEXT);",
     "CREATE TABLE IF NOT EXISTS columns(id    INTEGER PRIMARY KEY AUTOINCREMENT, name  TEXT, group_id INTEGER, "
     "FOREIGN KEY (group_id) REFERENCES groups(id));",
@@ -35,7 +36,7 @@ CreateSchemaQuery::CreateSchemaQuery(std::shared_ptr<SQLiteConnection> database)
 int CreateSchemaQuery::Execute() {
     try {
         YV_LOG_INFO(nullptr, "Applying schema ...\n");
-        for (const std::string& text : schemaStatements) {
+        for (const char* text : schemaStatements) {
             const std::string statement = text;
             YV_LOG_INFO(nullptr, "Statement=%s", statement.c_str());
             database->exec(statement);

@@ -7,10 +7,14 @@ namespace yv::core::dataaccess {
 
 namespace {
 
+// Literals, which no exit destroys while another thread still reads a row.
 const char* const allValuesSql =
     "select v.id, v.textValue, v.column_id, v.row_id, v.group_id, c.name as columnName, v.binaryValue, "
     "v.binaryValueSize from row_values v inner join columns c on v.column_id = c.id where v.row_id = ?";
-const std::string valueRangeSql = std::string(allValuesSql) + " and v.id between ? and ?";
+const char* const valueRangeSql =
+    "select v.id, v.textValue, v.column_id, v.row_id, v.group_id, c.name as columnName, v.binaryValue, "
+    "v.binaryValueSize from row_values v inner join columns c on v.column_id = c.id where v.row_id = ? "
+    "and v.id between ? and ?";
 
 }  // namespace
 
@@ -23,7 +27,7 @@ FindRowByIdQuery::FindRowByIdQuery(std::shared_ptr<SQLiteConnection> database, s
 DataRow::Ptr FindRowByIdQuery::Execute() {
     DataRow::Ptr row;
     run(
-        database, ranged ? valueRangeSql.c_str() : allValuesSql,
+        database, ranged ? valueRangeSql : allValuesSql,
         [this](SQLite::Statement& statement) {
             statement.bind(1, rowId);
             if (!ranged) return;

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 #include <utility>
 
@@ -38,6 +39,9 @@ constexpr int busyTimeoutMs = 0;
 
 SQLiteDataFacade::SQLiteDataFacade(std::string path) {
     OpenDatabase(std::move(path));
+    // A value's row holds its bytes beside a few numbers and an empty text, which take far less than this.
+    constexpr long long RestOfRowBytes = 1024;
+    largestBinaryValue = sqlite3_limit(database->getHandle(), SQLITE_LIMIT_LENGTH, -1) - RestOfRowBytes;
     createDatabaseSchemasIfNotExists();
     insertSchemaVersionIfNeeded();
 }
@@ -53,6 +57,10 @@ void SQLiteDataFacade::OpenDatabase(std::string path) {
         YV_LOG_INFO(nullptr, "Failed to open database! Error=%s\n", exception.what());
         throw exception;
     }
+}
+
+long long SQLiteDataFacade::getLargestBinaryValue() const {
+    return largestBinaryValue;
 }
 
 void SQLiteDataFacade::createDatabaseSchemasIfNotExists() {

@@ -45,6 +45,9 @@ public:
     std::vector<DataRow::Ptr> getRowsByGroupId(std::string groupId, Criteria::Ptr criteria);
 
     bool isLiveRowOfGroup(std::string rowId, std::string groupId);
+    /// The most bytes that one binary value may have: the connection's length limit on a row, as
+    /// the file was opened, less room for the rest of the value's row.
+    long long getLargestBinaryValue() const;
     /// Takes the write lock of the file until commitTransaction or rollbackTransaction.
     void beginTransaction();
     void commitTransaction();
@@ -67,6 +70,7 @@ private:
     void dropValueIndex();
 
     std::shared_ptr<SQLiteConnection> database;
+    long long largestBinaryValue = 0;
     /// For each row (by id), the first and last id of its values, over the values up to indexedValueId. A
     /// value never moves to another row and is never removed, so only values stored later need reading.
     std::unordered_map<long long, std::pair<long long, long long>> valueIdsByRow;

@@ -322,6 +322,12 @@ void SQLiteDataSource::close() {
     YV_LOG_DEBUG(nullptr, "DataSource closed");
 }
 
+long long SQLiteDataSource::getLargestBinaryValue() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    validateState();
+    return facade->getLargestBinaryValue();
+}
+
 void SQLiteDataSource::purge() {
     YV_LOG_DEBUG(nullptr, "Purging database %s", dbPath.c_str());
     close();

@@ -42,6 +42,8 @@ public:
     void close() override;
     /// Also removes the journal file beside the database, so that no stale journal meets a new file.
     void purge() override;
+    /// The most bytes that one binary value may have, as the file was opened.
+    long long getLargestBinaryValue();
 
 private:
     void setupSQLiteTmpDirectory();

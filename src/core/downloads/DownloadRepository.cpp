@@ -1,13 +1,16 @@
 #include "core/downloads/DownloadRepository.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/dataaccess/BinaryDataType.h"
+#include "core/dataaccess/SQLiteDataSource.h"
 #include "core/dataaccess/TextDataType.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/utils/StringUtils.h"
@@ -54,6 +57,11 @@ void probeFile(const std::string& path) {
 DownloadRepository::DownloadRepository(const std::string& path) {
     probeFile(path);
     dataSource = DataSource::create(path);
+    // Only the database engine's own store says how large a value it can hold; another store
+    // reports too large a value when it is written.
+    const auto sqlite = std::dynamic_pointer_cast<dataaccess::SQLiteDataSource>(dataSource);
+    largestItem = sqlite ? static_cast<unsigned long long>(std::max(0LL, sqlite->getLargestBinaryValue()))
+                         : std::numeric_limits<unsigned long long>::max();
     for (const auto& item : readItemsFromDataSource()) cacheItem(item);
     sideloadTracks = getSideloadedTracksFromDataSource();
 }
@@ -115,6 +123,10 @@ std::shared_ptr<std::vector<char>> DownloadRepository::readItem(const std::strin
     if (found == row->end()) return nullptr;
     const auto binary = std::dynamic_pointer_cast<BinaryDataType>(found->second);
     return binary ? binary->getData() : nullptr;
+}
+
+unsigned long long DownloadRepository::getLargestItem() const {
+    return largestItem;
 }
 
 void DownloadRepository::saveUserValue(const std::string& key, const std::string& value) {

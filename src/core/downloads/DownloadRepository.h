@@ -39,6 +39,9 @@ public:
     /// rows are stored and the item is cached, or neither row is stored.
     void storeItem(const std::string& url, std::shared_ptr<std::vector<char>> data);
     std::shared_ptr<std::vector<char>> readItem(const std::string& url);
+    /// The most bytes that one item may have: the largest value that the store could hold when the
+    /// file was opened.
+    unsigned long long getLargestItem() const;
 
     void saveUserValue(const std::string& key, const std::string& value);
     /// The value saved first under the key; "" when none was saved.
@@ -69,6 +72,7 @@ private:
     std::unordered_map<std::string, std::string> userValues;
     std::unordered_map<std::string, std::vector<std::string>> userRowIds;
     std::vector<media::playlist::MediaTrack::Ptr> sideloadTracks;
+    unsigned long long largestItem = 0;
 };
 
 }  // namespace yv::core::downloads

@@ -3,15 +3,14 @@
 #include <exception>
 
 #include "core/Log.h"
-#include "core/NetworkError.h"
 #include "core/YVException.h"
 
 namespace yv::core::downloads {
 
 namespace {
 
-constexpr int HttpNotFound = 404;
 constexpr int StoreFailureCode = 401;
+const char* const StoredItem = "one stored item";
 constexpr int StartFailureCode = 203;
 
 Error::Ptr errorOf(const std::exception& e, int code) {
@@ -94,7 +93,11 @@ utils::Url::Ptr FileDownloadQueue::getNextUrl() {
 }
 
 void FileDownloadQueue::startDownload(utils::Url::Ptr url) {
-    auto fetcher = std::make_shared<FileFetcher>(url);
+    BodyLimit limit;
+    limit.bytes = repository->getLargestItem();
+    limit.errorCode = StoreFailureCode;
+    limit.holder = StoredItem;
+    auto fetcher = std::make_shared<FileFetcher>(url, limit);
     active.push_back(fetcher);
     fetcher->fetchFailedEvent += [this](FileFetcher* failed, Error::Ptr error) { handleFailedDownload(failed, error); };
     fetcher->fetchFinishedEvent += [this](FileFetcher* finished) { handleFinishedDownload(finished); };
@@ -136,12 +139,6 @@ void FileDownloadQueue::handleFinishedDownload(FileFetcher* fetcher) {
 
 void FileDownloadQueue::handleFailedDownload(FileFetcher* fetcher, Error::Ptr error) {
     auto alive = shared_from_this();
-    const auto networkError = std::dynamic_pointer_cast<NetworkError>(error);
-    if (networkError && networkError->getHttpStatusCode() == HttpNotFound) {
-        YV_LOG_DEBUG(this, "Ignoring 404 error for url %s", fetcher->getUrl()->str().c_str());
-        handleFinishedDownload(fetcher);
-        return;
-    }
     YV_LOG_WARN(this, "Failed to download: %s ", fetcher->getUrl()->str().c_str());
     scheduleRemovalOfFetcher(findSharedPtrFor(fetcher));
     queueFailedEvent(this, error);

@@ -6,8 +6,10 @@
 /// thread that pumps the main queue, every fetch result and removal task on the main queue. A
 /// finished fetcher keeps its slot until a later main-queue task removes it and starts the next URL.
 /// A subscriber may stop the queue, schedule URLs or release the queue from inside either event.
-/// Every failure of a fetch, of storing its bytes or of starting a fetch from the main queue is
-/// reported once through queueFailedEvent; the queue does not stop by itself.
+/// Every failure of a fetch (an HTTP 404 as much as any other), of storing its bytes or of starting a
+/// fetch from the main queue is reported once through queueFailedEvent, and nothing is stored for
+/// it; the queue does not stop by itself. A fetch may receive at most the largest item that the
+/// repository's store can hold.
 
 #include <list>
 #include <memory>

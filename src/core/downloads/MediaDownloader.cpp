@@ -10,6 +10,7 @@
 #include "core/media/playlist/MediaPlaylistAdapter.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "core/media/playlist/dash/DashMediaTrack.h"
+#include "core/media/playlist/dash/DashParser.h"
 
 namespace yv::core::downloads {
 
@@ -73,7 +74,12 @@ void MediaDownloader::downloadPlaylist(Url::Ptr url) {
     dropPlaylistFetcher();
     YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->str().c_str());
     playlistUrl = url;
-    playlistFetcher = std::make_shared<FileFetcher>(url);
+    // The reader refuses a longer text anyway; refused as it arrives, it never has to be held.
+    BodyLimit limit;
+    limit.bytes = media::playlist::dash::DashParser::MaxTextBytes;
+    limit.errorCode = ParseErrorCode;
+    limit.holder = "a manifest";
+    playlistFetcher = std::make_shared<FileFetcher>(url, limit);
     playlistFetcher->fetchFinishedEvent += [this](FileFetcher* fetcher) { handlePlaylistFetched(fetcher); };
     playlistFetcher->fetchFailedEvent += [this](FileFetcher*, Error::Ptr error) { handlePlaylistFetchFailed(error); };
     playlistFetcher->fetch();

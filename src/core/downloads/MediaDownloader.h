@@ -10,7 +10,8 @@
 /// downloader; no event follows a release. Everything it must remember is in the file, so a
 /// downloader built later over the same file resumes, and a kill at any moment leaves a file from
 /// which a new downloader either resumes or starts without a manifest. Only choosing a track writes
-/// the file, so a downloader that is only read (the offline server's) never changes it.
+/// the file, so a downloader that is only read (the offline server's) never changes it. A manifest
+/// longer than the reader takes fails its retrieval with 302 as soon as that is known.
 
 #include <memory>
 #include <string>

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "core/Core.h"
@@ -23,7 +25,9 @@ constexpr int kNetworkWorkers = 45;
 // after the queue's threads have ended and released their per-thread TLS state.
 const bool tlsLibraryReady = OPENSSL_init_ssl(0, nullptr) == 1;
 
-AsyncQueue networkQueue(kNetworkWorkers);
+// Never destroyed: a thread of the application may still be starting a connection while the process
+// exits, and must find the queue's service whole. Its workers are stopped at exit (below).
+AsyncQueue& networkQueue = *new AsyncQueue(kNetworkWorkers);
 
 // The workers are stopped when the process exits, before the program's own statics are destroyed:
 // the network library's error categories may live among them, and a worker still completing a read
@@ -55,14 +59,6 @@ void releaseOnMainQueue(std::shared_ptr<Connection> connection) {
     if (mainQueue) mainQueue->queue([connection = std::move(connection)] {});
 }
 
-// Keeps what a connection abandons at exit reachable, so that it reads as kept rather than lost.
-void keepAbandoned(void* transport) {
-    static std::mutex* const lock = new std::mutex;
-    static std::vector<void*>* const abandoned = new std::vector<void*>;
-    std::lock_guard<std::mutex> guard(*lock);
-    abandoned->push_back(transport);
-}
-
 }  // namespace
 
 Connection::Transport::Transport(asio::io_service& service, bool secure)
@@ -76,7 +72,12 @@ template <typename Handler>
 auto Connection::onStrand(Handler handler) {
     return asio::bind_executor(transport->strand,
                                [self = shared_from_this(), handler = std::move(handler)](auto&&... args) mutable {
-                                   handler(std::forward<decltype(args)>(args)...);
+                                   // Nothing may leave a step on a worker: that would end the process.
+                                   try {
+                                       handler(std::forward<decltype(args)>(args)...);
+                                   } catch (const std::exception& e) {
+                                       self->failOnException(e);
+                                   }
                                    // A step started by this one holds a reference of its own, so this
                                    // one cannot be the last; otherwise it goes to the main queue.
                                    if (self->operationPending) {
@@ -90,9 +91,7 @@ auto Connection::onStrand(Handler handler) {
 Connection::Connection(std::string host, bool secure, std::string port)
     : host(std::move(host)), port(std::move(port)), secure(secure) {
     stopNetworkQueueAtExit();
-    std::shared_ptr<AsyncQueueInternal> networkService = networkQueue.getService();
-    service = networkService;
-    transport = std::make_unique<Transport>(networkService->getService(), secure);
+    transport = std::make_unique<Transport>(networkQueue.getService()->getService(), secure);
     if (secure) {
         transport->context->set_options(asio::ssl::context::no_compression);
         TrustStore::useIn(*transport->context);
@@ -104,8 +103,6 @@ Connection::~Connection() {
     YV_LOG_DEBUG(this, "dtor");
     // Throwing from here would end the process, also when the network queue drops its steps at exit.
     if (!closed) YV_LOG_ERROR(nullptr, "Connection should be property disposed before destruction!!!");
-    // Once the network queue's service is gone, its sockets and strand must not be touched again.
-    if (service.expired()) keepAbandoned(transport.release());
 }
 
 asio::streambuf& Connection::getRequestBuffer() {
@@ -133,8 +130,6 @@ void Connection::close() {
     closed = true;
     YV_LOG_DEBUG(this, "SHUTTING down connection %p", static_cast<void*>(this));
     clearEventSubscribers();
-    // Closed while the process exits, after the network queue: nothing may reach its service any more.
-    if (service.expired()) return;
     asio::post(transport->strand, onStrand([this] {
                    if (!operationPending) {
                        closeResolverAndSocket();
@@ -327,6 +322,13 @@ void Connection::handleReadContent(std::error_code error, std::size_t count) {
     if (count > 0) {
         std::shared_ptr<Piece> piece = std::move(readPiece);
         connectionDataEvent.invoke(this, std::move(piece), static_cast<unsigned int>(count));
+        noticeDelivery();
+        // The pieces wait on the main queue, which runs only as often as the application pumps it:
+        // a fast origin must not fill the memory faster than the application takes them.
+        if (++piecesUndelivered >= MaxPiecesUndelivered) {
+            readPaused = true;
+            return;
+        }
         startRead();
         return;
     }
@@ -337,6 +339,44 @@ void Connection::handleReadContent(std::error_code error, std::size_t count) {
     printProfileInfo();
     YV_LOG_DEBUG(this, "Connection completed ...");
     connectionCompletedEvent.invoke(this);
+}
+
+void Connection::noticeDelivery() {
+    std::shared_ptr<AsyncQueue> mainQueue = Core::getInstance()->getMainQueue();
+    if (!mainQueue) return;
+    // Posted after the piece's delivery, so it runs once the subscribers have had the piece.
+    mainQueue->queue([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || --self->piecesUndelivered != ResumeBelowPieces) return;
+        asio::post(self->transport->strand, self->onStrand([connection = self.get()] { connection->resumeRead(); }));
+    });
+}
+
+void Connection::resumeRead() {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!readPaused || closed || finished || operationPending) return;
+    readPaused = false;
+    startRead();
+}
+
+void Connection::failOnException(const std::exception& exception) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    // The step that threw started nothing that will complete.
+    operationPending = false;
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    if (dynamic_cast<const std::bad_alloc*>(&exception)) error = std::make_error_code(std::errc::not_enough_memory);
+    if (const auto* system = dynamic_cast<const std::system_error*>(&exception)) error = system->code();
+    try {
+        YV_LOG_ERROR(nullptr, "A step of connection %p failed: %s", static_cast<void*>(this), exception.what());
+        if (closed) {
+            closeResolverAndSocket();
+        } else if (!finished) {
+            fail(error);
+        }
+    } catch (const std::exception&) {
+        // Even the report found no memory: the owner's timeout ends the exchange.
+        finished = true;
+    }
 }
 
 void Connection::fail(std::error_code error) {

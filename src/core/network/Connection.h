@@ -14,8 +14,9 @@
 /// three SafeEvents on the main-queue thread: data pieces in reading order, then either the
 /// completion or the error, once, unless close() came first. Every asynchronous step holds a
 /// reference, and the last one is always let go on the main queue, where the connection is
-/// destroyed. A connection released while the process exits, after the network queue is gone,
-/// leaves its sockets as they are instead of touching a dead service.
+/// destroyed. The network queue is never destroyed, so a connection may be made, closed and released
+/// at any moment, also while the process exits; once its workers have stopped at exit, its steps no
+/// longer run.
 
 #include <array>
 #include <atomic>
@@ -39,6 +40,10 @@ namespace yv::core::network {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     static constexpr size_t kReadSize = 16384;
+    /// Reading waits while this many pieces (4 MiB) wait for the main queue, and goes on once half of
+    /// them have been delivered.
+    static constexpr int MaxPiecesUndelivered = 256;
+    static constexpr int ResumeBelowPieces = MaxPiecesUndelivered / 2;
     using Piece = std::array<char, kReadSize>;
 
     /// A port of "" means the scheme's own: 443 when secure, else 80.
@@ -94,12 +99,17 @@ private:
     void startWrite();
     void startRead();
     void fail(std::error_code error);
+    /// Counts a piece as delivered once the main queue has run its delivery, and reads again when
+    /// reading waited for the subscribers.
+    void noticeDelivery();
+    void resumeRead();
+    /// Ends the exchange after a step threw, as a failure with the nearest error code.
+    void failOnException(const std::exception& exception);
     void printProfileInfo();
     void clearEventSubscribers();
     void closeResolverAndSocket();
     void closeTcpSocket(asio::ip::tcp::socket::lowest_layer_type& socket);
 
-    std::weak_ptr<AsyncQueueInternal> service;
     std::unique_ptr<Transport> transport;
     asio::streambuf requestBuffer;
     std::string host;
@@ -111,7 +121,9 @@ private:
     std::recursive_mutex mutex;
     int64_t startTime = 0;
     uint32_t bytesRead = 0;
+    std::atomic<int> piecesUndelivered{0};
     // Strand-only state.
+    bool readPaused = false;
     bool operationPending = false;
     bool handshakeDone = false;
     bool socketShutDown = false;

@@ -112,7 +112,12 @@ void NetworkRequest::abort() {
 }
 
 void NetworkRequest::shutDown() {
+    shutDownByOwner = true;
     connection->close();
+}
+
+long long NetworkRequest::getContentLength() const {
+    return headComplete ? contentLength : -1;
 }
 
 bool NetworkRequest::isFinished() {
@@ -137,17 +142,18 @@ void NetworkRequest::handleConnectionData(std::shared_ptr<Piece> piece, unsigned
             failWithTransportError(failure);
             return;
         }
-        if (headComplete) {
-            const int status = utils::stringToType<int>(statusCode);
-            if (status < 200 || status > 299) {
-                failWithStatus(status);
-                return;
-            }
-            // HTTP/1.0 decodes no transfer coding: its framing would be taken for the body.
-            if (namesHeader("Transfer-Encoding")) {
-                failWithTransportError("The reply has a Transfer-Encoding, which is not decoded");
-                return;
-            }
+        // Head bytes are no body: until the head is whole, nothing reaches the subscribers, so that the
+        // fetcher's inactivity limit bounds the whole head and not each of its bytes.
+        if (!headComplete) return;
+        const int status = utils::stringToType<int>(statusCode);
+        if (status < 200 || status > 299) {
+            failWithStatus(status);
+            return;
+        }
+        // HTTP/1.0 decodes no transfer coding: its framing would be taken for the body.
+        if (namesHeader("Transfer-Encoding")) {
+            failWithTransportError("The reply has a Transfer-Encoding, which is not decoded");
+            return;
         }
         shiftArrayLeftBy(*piece, taken, length);
         length -= taken;
@@ -157,7 +163,16 @@ void NetworkRequest::handleConnectionData(std::shared_ptr<Piece> piece, unsigned
         return;
     }
     bodyBytes += length;
+    // A reply whose body has reached its Content-Length is whole, whether or not the origin closes.
+    const bool whole = contentLength >= 0 && bodyBytes == static_cast<unsigned long long>(contentLength);
+    if (whole) {
+        ended = true;
+        connection->close();
+    }
+    const std::weak_ptr<char> alive = lifetime;
     requestDataEvent(this, std::move(piece), length);
+    // A subscriber that aborted or released the request wants no further event.
+    if (whole && !alive.expired() && !shutDownByOwner) requestFinishedEvent(this);
 }
 
 unsigned int NetworkRequest::processResponseHead(Piece& piece, unsigned int length, std::string& failure) {
@@ -269,7 +284,7 @@ void NetworkRequest::failWithStatus(int status) {
 void NetworkRequest::raiseFailure(Error::Ptr error) {
     ended = true;
     // A failure before the end of the stream stops the reading; one after it leaves the close to the owner.
-    if (!connection->isFinished()) shutDown();
+    if (!connection->isFinished()) connection->close();
     requestFailedEvent(this, std::move(error));
 }
 

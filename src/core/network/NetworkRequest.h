@@ -5,12 +5,14 @@
 ///
 /// Main-queue thread only, apart from isFinished(). The request owns its connection and closes it
 /// when aborted or destroyed; after that no event of the request is raised. Subscribers see body
-/// pieces (never a byte of the head), then exactly one of the finished and the failed event: only a
-/// whole 2xx reply finishes; a transport failure, a reply without a valid head, a 2xx body shorter or
-/// longer than its Content-Length (no byte past that length is passed on) or a 2xx head that names a
-/// Transfer-Encoding fails with 203; any other status fails with 205 and that status as soon as the
-/// head is read. A subscriber may abort or release the request from inside any of its events.
-/// No redirects, no chunked decoding, no retries, no timeouts.
+/// pieces (never a byte of the head; the first piece comes once the whole head has arrived, with
+/// the body bytes that followed it, possibly none), then exactly one of the finished and the failed
+/// event: only a whole 2xx reply finishes, at the end of the stream or, with a Content-Length, as soon
+/// as the body has reached it, even while the origin keeps the connection open; a transport failure, a
+/// reply without a valid head, a 2xx body shorter or longer than its Content-Length (no byte past that
+/// length is passed on) or a 2xx head that names a Transfer-Encoding fails with 203; any other status
+/// fails with 205 and that status as soon as the head is read. A subscriber may abort or release the
+/// request from inside any of its events. No redirects, no chunked decoding, no retries, no timeouts.
 
 #include <array>
 #include <memory>
@@ -40,6 +42,8 @@ public:
     void shutDown();
     /// True once the exchange has failed or reached its end, possibly before the event is delivered.
     bool isFinished();
+    /// The body length that the head announces once the whole head has arrived; -1 before, or without one.
+    long long getContentLength() const;
     utils::Url::Ptr getUrl();
     /// The reply's header lines by name as received; a later line of a name replaces an earlier one.
     std::unordered_map<std::string, std::string>& getHeaders();
@@ -81,6 +85,9 @@ private:
     bool ended = false;
     long long contentLength = -1;
     unsigned long long bodyBytes = 0;
+    bool shutDownByOwner = false;
+    /// Expires with the request, so that a raise can tell that a subscriber released it.
+    std::shared_ptr<char> lifetime = std::make_shared<char>();
 };
 
 }  // namespace yv::core::network

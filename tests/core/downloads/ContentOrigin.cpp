@@ -25,13 +25,14 @@ bool waitReadable(int socket, const std::atomic<bool>& stopping) {
     return false;
 }
 
-void sendAll(int socket, const char* data, size_t size) {
+bool sendAll(int socket, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-        if (sent <= 0) return;
+        if (sent <= 0) return false;
         data += sent;
         size -= static_cast<size_t>(sent);
     }
+    return true;
 }
 
 }  // namespace
@@ -121,6 +122,13 @@ void ContentOrigin::serve(int socket) {
         while (waitReadable(socket, stopping)) {
             if (::recv(socket, buffer, sizeof buffer, 0) <= 0) break;
         }
+        ::close(socket);
+        return;
+    }
+    if (answer.endless) {
+        const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+        bool open = sendAll(socket, head.data(), head.size());
+        while (open && !stopping) open = sendAll(socket, answer.body.data(), answer.body.size());
         ::close(socket);
         return;
     }

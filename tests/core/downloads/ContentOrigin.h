@@ -24,6 +24,8 @@ struct OriginAnswer {
     bool silent = false;
     /// Sends the head and this many body bytes only, then closes.
     long truncateAt = -1;
+    /// Sends a 200 head without a length, then the body again and again until the client goes.
+    bool endless = false;
 };
 
 class ContentOrigin {

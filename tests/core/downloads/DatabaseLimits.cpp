@@ -15,6 +15,13 @@ int capture(sqlite3* connection, const char**, const sqlite3_api_routines*) {
     return SQLITE_OK;
 }
 
+int lengthLimit = 0;
+
+int limitLength(sqlite3* connection, const char**, const sqlite3_api_routines*) {
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, lengthLimit);
+    return SQLITE_OK;
+}
+
 long long firstNumber(sqlite3* connection, const char* query, long long otherwise) {
     sqlite3_stmt* statement = nullptr;
     long long number = otherwise;
@@ -43,6 +50,15 @@ NextDatabaseConnection::~NextDatabaseConnection() {
 
 sqlite3* NextDatabaseConnection::connection() const {
     return captured;
+}
+
+LengthLimitOfNextDatabases::LengthLimitOfNextDatabases(int bytes) {
+    lengthLimit = bytes;
+    sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(&limitLength));
+}
+
+LengthLimitOfNextDatabases::~LengthLimitOfNextDatabases() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)(void)>(&limitLength));
 }
 
 void limitDatabaseGrowth(sqlite3* connection, long long pages) {

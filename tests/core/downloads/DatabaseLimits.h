@@ -20,6 +20,15 @@ public:
     sqlite3* connection() const;
 };
 
+/// While it exists, every database opened gets this length limit: the most bytes of a text, a blob or a row.
+class LengthLimitOfNextDatabases {
+public:
+    explicit LengthLimitOfNextDatabases(int bytes);
+    ~LengthLimitOfNextDatabases();
+    LengthLimitOfNextDatabases(const LengthLimitOfNextDatabases&) = delete;
+    LengthLimitOfNextDatabases& operator=(const LengthLimitOfNextDatabases&) = delete;
+};
+
 /// Lets the database grow by at most this many pages beyond its current size.
 void limitDatabaseGrowth(sqlite3* connection, long long pages);
 

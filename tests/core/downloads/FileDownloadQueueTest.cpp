@@ -58,23 +58,29 @@ TEST(FileDownloadQueue, RunsFiveFetchesAtOnceAndStoresEveryUrlOnce) {
     EXPECT_TRUE(queue->isEmpty());
 }
 
-TEST(FileDownloadQueue, CountsA404AsStoredAndReportsAnyOtherFailure) {
+TEST(FileDownloadQueue, ReportsA404LikeAnyOtherFailureAndStoresNothingForEither) {
     test::TemporaryDirectory directory;
     test::ContentOrigin origin([](const std::string& target) {
         return target == "/missing" ? OriginAnswer{404, "not here"} : OriginAnswer{500, "broken"};
     });
-    auto queue = std::make_shared<FileDownloadQueue>(directory.file("q.db"), 5);
-    QueueEvents events(*queue);
-    queue->schedule(url(origin, "/missing"));
-    queue->schedule(url(origin, "/broken"));
-    ASSERT_TRUE(test::pumpUntil([&] { return events.stored.size() + events.failures.size() == 2; }, seconds(10)));
-    ASSERT_EQ(events.stored.size(), 1u);
-    EXPECT_NE(queue->getDownloadRepository()->findItemByUrl(origin.url("/missing")), nullptr);
-    ASSERT_EQ(events.failures.size(), 1u);
-    const auto error = std::dynamic_pointer_cast<NetworkError>(events.failures[0]);
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->getHttpStatusCode(), 500);
-    EXPECT_EQ(queue->getDownloadRepository()->findItemByUrl(origin.url("/broken")), nullptr);
+    for (const int status : {404, 500}) {
+        auto queue = std::make_shared<FileDownloadQueue>(directory.file(std::to_string(status) + ".db"), 5);
+        QueueEvents events(*queue);
+        const std::string target = status == 404 ? "/missing" : "/broken";
+        queue->schedule(url(origin, target));
+        ASSERT_TRUE(test::pumpUntil([&] { return !events.failures.empty(); }, seconds(10))) << status;
+        test::pumpFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(events.stored.empty()) << status;
+        ASSERT_EQ(events.failures.size(), 1u) << status;
+        const auto error = std::dynamic_pointer_cast<NetworkError>(events.failures[0]);
+        ASSERT_NE(error, nullptr) << status;
+        EXPECT_EQ(error->getErrorCode(), 205) << status;
+        EXPECT_EQ(error->getHttpStatusCode(), status);
+        EXPECT_EQ(error->getUrl(), origin.url(target));
+        EXPECT_EQ(origin.requestsFor(target), 3) << status;
+        EXPECT_EQ(queue->getDownloadRepository()->findItemByUrl(origin.url(target)), nullptr) << status;
+        EXPECT_EQ(queue->getDownloadRepository()->getItemCount(), 0u) << status;
+    }
 }
 
 TEST(FileDownloadQueue, StopAbandonsRunningAndWaitingUrlsWhichCanBeScheduledAgain) {

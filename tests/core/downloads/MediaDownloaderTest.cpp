@@ -10,6 +10,7 @@
 #include "DatabaseLimits.h"
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
+#include "core/NetworkError.h"
 #include "core/YVException.h"
 #include "core/dataaccess/DataSource.h"
 #include "core/downloads/LocalContentServer.h"
@@ -40,11 +41,12 @@ public:
         if (target.find(failingPart) == std::string::npos) return answer;
         if (fault == Fault::ServerError) answer.status = 500;
         if (fault == Fault::Truncation) answer.truncateAt = 100;
+        if (fault == Fault::NotFound) answer.status = 404;
         return answer;
     }
 
     std::string manifest;
-    enum class Fault { None, ServerError, Truncation };
+    enum class Fault { None, ServerError, Truncation, NotFound };
     std::string failingPart = "/seg-2000";
     std::atomic<Fault> fault{Fault::None};
     test::ContentOrigin origin;
@@ -212,20 +214,66 @@ TEST(MediaDownloader, AFirstChoiceThatTheStoreRefusesHalfWayLeavesNothingAndTheN
     EXPECT_TRUE(reopened->isDownloadFinished());
 }
 
-TEST(MediaDownloader, CountsA404AsStored) {
-    test::TemporaryDirectory directory;
-    ManifestOrigin server;
-    server.manifest = test::RelativeManifest;
-    test::ContentOrigin missing([](const std::string&) { return OriginAnswer{404, ""}; });
-    auto downloader = test::downloaderWithManifest(directory.file("d.db"), server.manifestUrl());
-    auto subtitles = std::make_shared<SideloadTrack>("subs");
-    subtitles->setUrl(missing.url("/subs.vtt"));
-    subtitles->setType(MediaTrackType::Subtitle);
-    test::DownloadEvents events(*downloader);
-    downloader->downloadTrack(subtitles);
-    test::downloadTracks(*downloader, {"a1"});
-    EXPECT_EQ(events.finished, 1);
-    EXPECT_EQ(events.progress.back(), std::make_pair(5, 5));
+// A 404 is a failure like any other: nothing is stored for it, and once the origin serves the file a
+// resume fetches it, finishes, and the offline server hands out the origin's bytes.
+TEST(MediaDownloader, FailsOnA404AndFinishesWhenAResumeFindsTheFile) {
+    const struct {
+        const char* name;
+        const char* target;
+    } cases[] = {
+        {"a chunk", "/a/b/audio/a1/seg-2000.m4s"},
+        {"a track's own file", "/a/b/audio/a1/init.mp4"},
+        {"a side-loaded file", "/subs/en.vtt"},
+    };
+    for (const auto& c : cases) {
+        test::TemporaryDirectory directory;
+        const auto path = directory.file("d.db");
+        ManifestOrigin server;
+        server.failingPart = c.target;
+        server.fault = ManifestOrigin::Fault::NotFound;
+        const auto missing = server.origin.url(c.target);
+        {
+            auto downloader = test::downloaderWithManifest(path, server.manifestUrl());
+            auto subtitles = std::make_shared<SideloadTrack>("subs");
+            subtitles->setUrl(server.origin.url("/subs/en.vtt"));
+            subtitles->setType(MediaTrackType::Subtitle);
+            test::DownloadEvents events(*downloader);
+            downloader->downloadTrack(subtitles);
+            test::downloadTracks(*downloader, {"a1"});
+            test::pumpFor(milliseconds(50));
+            EXPECT_EQ(events.finished, 0) << c.name;
+            ASSERT_EQ(events.failures.size(), 1u) << c.name;
+            const auto error = std::dynamic_pointer_cast<NetworkError>(events.failures[0]);
+            ASSERT_NE(error, nullptr) << c.name;
+            EXPECT_EQ(error->getErrorCode(), 205) << c.name;
+            EXPECT_EQ(error->getHttpStatusCode(), 404) << c.name;
+            EXPECT_EQ(error->getUrl(), missing) << c.name;
+            EXPECT_EQ(server.origin.requestsFor(c.target), 3) << c.name;
+            EXPECT_EQ(downloader->readChunk(missing), nullptr) << c.name;
+            EXPECT_FALSE(downloader->isDownloadFinished()) << c.name;
+        }
+
+        server.fault = ManifestOrigin::Fault::None;
+        auto resumed = MediaDownloader::create(path);
+        test::DownloadEvents events(*resumed);
+        resumed->start();
+        ASSERT_TRUE(test::pumpUntil([&] { return events.finished + events.failures.size() > 0; }, seconds(20)))
+            << c.name;
+        EXPECT_EQ(events.finished, 1) << c.name;
+        EXPECT_TRUE(resumed->isDownloadFinished()) << c.name;
+        EXPECT_EQ(resumed->getTotalChunksCount(), 5) << c.name;
+        server.origin.stop();
+
+        auto offline = LocalContentServer::create(path);
+        offline->start();
+        const auto port = std::stoi(utils::Url(offline->getLocalUrl()).port());
+        for (const char* target : {"/a/b/audio/a1/init.mp4", "/a/b/audio/a1/seg-2000.m4s", "/subs/en.vtt"}) {
+            const auto served = test::httpGet(port, target);
+            EXPECT_EQ(served.status, 200) << c.name << ": " << target;
+            EXPECT_EQ(served.body, test::generatedBody(target)) << c.name << ": " << target;
+        }
+        offline->stop();
+    }
 }
 
 /// A Period of one video Representation "v1" whose AdaptationSet has these attributes and that

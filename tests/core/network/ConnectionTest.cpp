@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Core.h"
@@ -50,6 +53,15 @@ std::shared_ptr<Connection> open(const LoopbackOrigin& origin, Recorder& recorde
     return connection;
 }
 
+long long residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atoll(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+
 // Pumps until every connection that was let go has been destroyed on the main queue.
 bool allReleased(const std::vector<std::weak_ptr<Connection>>& connections) {
     return pumpUntil(
@@ -63,6 +75,33 @@ bool allReleased(const std::vector<std::weak_ptr<Connection>>& connections) {
 }
 
 }  // namespace
+
+// Pieces wait on the main queue until the application pumps it; while it does not, the connection
+// stops reading a little ahead instead of holding all that a fast origin sends.
+TEST(Connection, ReadsNoFurtherAheadOfTheMainQueueThanItsBound) {
+    const size_t size = 96u << 20;
+    std::string reply = "HTTP/1.0 200 OK\r\n\r\n";
+    reply.reserve(size);
+    for (int i = 0; reply.size() < size; ++i) reply += std::to_string(i) + ",";
+    LoopbackOrigin origin;
+    origin.enqueue(OriginReply().send(reply));
+    yv::test::drainMainQueue();
+    const long long before = residentBytes();
+    Recorder recorder;
+    auto connection = open(origin, recorder);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    long long grown = 0;
+    while (std::chrono::steady_clock::now() < deadline && grown < (48ll << 20)) {
+        std::this_thread::sleep_for(10ms);
+        grown = residentBytes() - before;
+    }
+    EXPECT_LT(grown, 48ll << 20) << "read ahead of the main queue";
+    ASSERT_TRUE(pumpUntil([&] { return recorder.ended(); }, 30s));
+    EXPECT_EQ(recorder.bytes.size(), reply.size());
+    EXPECT_TRUE(recorder.bytes == reply);
+    EXPECT_EQ(recorder.completions, 1);
+    connection->close();
+}
 
 TEST(Connection, PassesOnEveryByteInReadingOrderThenCompletesOnce) {
     LoopbackOrigin origin;
@@ -175,9 +214,10 @@ TEST(Connection, ClosingAtRandomMomentsIsClean) {
     EXPECT_TRUE(secure.waitUntil([](const LoopbackOrigin& o) { return o.openConnections() == 0; }, 10s));
 }
 
-// At exit the network queue drops the steps still in flight, and the main queue the releases still
-// queued; the connections they hold go with them, after the service they ran on. The peer is a bare
-// socket that takes the requests and never answers, so that nothing but the exit ends the reads.
+// At exit the network queue stops its workers and, like the main queue, is never destroyed: the steps
+// still in flight, and the connections they hold, are left as they are, one of them never closed
+// by its owner. The peer is a bare socket that takes the requests and never answers, so that
+// nothing but the exit ends the reads.
 TEST(ConnectionDeathTest, ConnectionsLeftAtExitEndQuietly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -211,5 +251,5 @@ TEST(ConnectionDeathTest, ConnectionsLeftAtExitEndQuietly) {
             connections[1].reset();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "Connection should be property disposed before destruction");
+        ::testing::ExitedWithCode(0), "");
 }

@@ -147,7 +147,6 @@ TEST(NetworkRequest, FailsOnABodyNotFramedByItsLengthAndPassesNothingPastTheLeng
         OriginReply reply;
     } cases[] = {
         {"17 bytes past the length, in the same write", OriginReply().send(head + body + garbage)},
-        {"17 bytes past the length, in a later write", OriginReply().send(head + body).pause(20ms).send(garbage)},
         {"chunked", OriginReply().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked)},
         {"chunked, in pieces",
          OriginReply().sendInPieces("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked, 700)},
@@ -160,6 +159,34 @@ TEST(NetworkRequest, FailsOnABodyNotFramedByItsLengthAndPassesNothingPastTheLeng
         EXPECT_EQ(outcome.code(), 203) << c.name;
         EXPECT_LE(outcome.body.size(), body.size()) << c.name;
         EXPECT_TRUE(outcome.body == body.substr(0, outcome.body.size())) << c.name;
+    }
+}
+
+// A body that has reached its Content-Length is whole: the request finishes without waiting for
+// the origin to close, and passes on nothing that comes after it.
+TEST(NetworkRequest, FinishesAtItsContentLengthWhileTheOriginKeepsTheConnectionOpen) {
+    const std::string body(40000, 'b');
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 40000\r\n\r\n";
+    const struct {
+        const char* name;
+        OriginReply reply;
+    } cases[] = {
+        {"kept open", OriginReply().send(head + body).stayOpen()},
+        {"in pieces, kept open", OriginReply().sendInPieces(head + body, 7000).stayOpen()},
+        {"more bytes in a later write", OriginReply().send(head + body).pause(200ms).send("GARBAGE").stayOpen()},
+        {"no body, kept open", OriginReply().send("HTTP/1.0 204 No Content\r\nContent-Length: 0\r\n\r\n").stayOpen()},
+    };
+    for (const auto& c : cases) {
+        LoopbackOrigin origin;
+        origin.enqueue(c.reply);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = fetch(origin.url("/item"));
+        EXPECT_TRUE(outcome.finished) << c.name;
+        EXPECT_EQ(outcome.error, nullptr) << c.name;
+        EXPECT_EQ(outcome.body, std::string(c.name) == std::string("no body, kept open") ? "" : body) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name;
+        EXPECT_TRUE(origin.waitUntil([](const LoopbackOrigin& o) { return o.openConnections() == 0; }, 5s))
+            << c.name << ": the client did not close the connection";
     }
 }
 
