@@ -175,7 +175,8 @@ void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::stri
         const auto setBase = beneath(base, set->getBaseUrl());
         if (!set->getBaseUrl().empty()) set->setBaseUrl(UrlReference::requestTarget(setBase));
         for (const auto& representation : set->getRepresentations()) {
-            if (representation->getBaseUrl().empty()) continue;
+            // An empty BaseURL names the base above it, which is rooted like any other.
+            if (!representation->isBaseUrlGiven()) continue;
             representation->setBaseUrl(UrlReference::requestTarget(beneath(setBase, representation->getBaseUrl())));
         }
         const auto segmentTemplate = set->getSegmentTemplate();

@@ -171,6 +171,16 @@ std::optional<DashDuration> DashDuration::minus(const DashDuration& other) const
     return DashDuration(a - b, common);
 }
 
+std::optional<DashDuration> DashDuration::plus(const DashDuration& other) const {
+    const int common = scale > other.scale ? scale : other.scale;
+    unsigned long long a = mantissa, b = other.mantissa;
+    if (!multiplyInto(a, powerOfTen(common - scale)) || !multiplyInto(b, powerOfTen(common - other.scale)) ||
+        !addInto(a, b)) {
+        return std::nullopt;
+    }
+    return DashDuration(a, common);
+}
+
 unsigned long long DashDuration::segmentsFrom(long long startTicks, long long segmentTicks,
                                               unsigned int timescale) const {
     if (segmentTicks <= 0) return 0;

@@ -16,8 +16,13 @@ public:
     /// precise to hold exactly (beyond about 584 billion years, or beyond 19 decimal places).
     static std::optional<DashDuration> parse(const std::string& text);
 
+    static DashDuration zero() { return DashDuration(0, 0); }
+
     /// This duration less the other; nothing when the other is longer or the difference cannot be held.
     std::optional<DashDuration> minus(const DashDuration& other) const;
+
+    /// This duration and the other together; nothing when the sum cannot be held.
+    std::optional<DashDuration> plus(const DashDuration& other) const;
 
     /// How many segments of segmentTicks each, laid end to end from startTicks, it takes to reach
     /// the end of this duration at the given timescale (ticks per second). 0 when the segments have

@@ -1,5 +1,7 @@
 #include "core/media/playlist/dash/DashMediaTrack.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/dash/DashBaseUrl.h"
@@ -17,9 +19,9 @@ long long advance(long long time, unsigned long long count, long long step) {
                                   count * static_cast<unsigned long long>(step));
 }
 
-// A timescale read from a negative text holds a huge unsigned value; it counts as no timescale.
+// The all-ones timescale stands for an absent one.
 bool isPositive(unsigned int timescale) {
-    return static_cast<int>(timescale) > 0;
+    return timescale > 0 && timescale != DashSegmentTemplateElement::AbsentTimescale;
 }
 
 // How many segments of the given length, from start on, fall before end.
@@ -155,7 +157,9 @@ void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
             const long long next = segments[i + 1]->getStartTime();
             if (next != -1) count = segmentsBetween(time, next, d);
         } else if (periodLength && isPositive(timescale)) {
-            count = periodLength->segmentsFrom(time, d, timescale);
+            // Times are media times: the Period ends its length after the presentation time offset.
+            const long long offset = std::max(segmentTemplate->getPresentationTimeOffset(), 0LL);
+            count = periodLength->segmentsFrom(advance(time, 1, -offset), d, timescale);
         }
         budget.reserveChunks(count);
         if (count > 0) runs.push_back({time, count, d, static_cast<float>(d) / static_cast<float>(timescale)});
@@ -173,7 +177,7 @@ void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegment
                                                const std::optional<DashDuration>& periodLength,
                                                DashChunkBudget& budget) {
     if (!segmentTemplate) YV_THROW_LOGGED(nullptr, "A SegmentTemplate is needed to make chunks");
-    const int duration = segmentTemplate->getDuration();
+    const long long duration = segmentTemplate->getDuration();
     const unsigned int timescale = segmentTemplate->getTimescale();
     unsigned long long count = 1;
     if (periodLength && duration > 0 && isPositive(timescale))

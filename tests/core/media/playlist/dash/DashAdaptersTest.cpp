@@ -147,8 +147,9 @@ TEST(DashRepresentationAdapter, RewritesItsAttributesAndTheLastBaseUrl) {
         {"<Representation id='v' bandwidth='1'><BaseURL>one/</BaseURL><SegmentTemplate duration='1'/>"
          "<BaseURL>two/</BaseURL></Representation>",
          "<Representation id=\"v\" bandwidth=\"1\"><BaseURL>two/</BaseURL></Representation>"},
+        // An empty BaseURL names its base, so it is kept.
         {"<Representation id='v' bandwidth='1'><BaseURL/></Representation>",
-         "<Representation id=\"v\" bandwidth=\"1\" />"},
+         "<Representation id=\"v\" bandwidth=\"1\"><BaseURL /></Representation>"},
     };
     for (const auto& c : cases) EXPECT_EQ(rewrite<DashRepresentationAdapter>(c.in), c.out) << c.in;
 }

@@ -31,9 +31,10 @@ std::ostream& operator<<(std::ostream& out, const Chunk& chunk) {
 }
 
 // A manifest of one Period with one AdaptationSet that holds the given template and one
-// Representation "v1".
+// Representation "v1"; the presentation lasts two seconds unless the attributes say otherwise.
 std::string manifest(const std::string& segmentTemplate, const std::string& periodAttributes = "",
-                     const std::string& mpdAttributes = "", const std::string& periodBase = "") {
+                     const std::string& mpdAttributes = "mediaPresentationDuration='PT2S'",
+                     const std::string& periodBase = "") {
     return "<MPD profiles='p' minBufferTime='PT2S' " + mpdAttributes + "><Period " + periodAttributes + ">" +
            periodBase + "<AdaptationSet contentType='video'>" + segmentTemplate +
            "<Representation id='v1' bandwidth='1000'/></AdaptationSet></Period></MPD>";
@@ -90,9 +91,7 @@ TEST(DashTimelineExpansion, RepeatsANegativeCountUpToTheNextStartOrTheEndOfThePe
          {"v1/seg-0.m4s", "v1/seg-300.m4s", "v1/seg-600.m4s", "v1/seg-900.m4s"}},
         {manifest(timeline("<S t='100' d='300' r='-1'/>"), "", "mediaPresentationDuration='PT7S'"),
          {"v1/seg-100.m4s", "v1/seg-400.m4s"}},
-        // Neither the next start nor the Period's length is known: no chunk.
-        {manifest(timeline("<S t='0' d='100' r='-1'/><S d='100'/>")), {"v1/seg-0.m4s"}},
-        {manifest(timeline("<S t='0' d='100' r='-1'/>")), {}},
+        {manifest(timeline("<S t='0' d='100' r='-1'/>")), {"v1/seg-0.m4s", "v1/seg-100.m4s"}},
         {manifest(timeline("<S t='0' d='0' r='-1'/>"), "duration='PT10S'"), {}},
         {manifest(timeline("<S t='900' d='100' r='-1'/><S t='500' d='100'/>")), {"v1/seg-500.m4s"}},
     };
@@ -127,12 +126,11 @@ TEST(DashDurationExpansion, YieldsEverySegmentOfThePeriodFromStartNumber) {
         {manifest(numbered("timescale='10' duration='1'"), "duration='PT1.10000001S'"), 12, "v1-1.m4s", "v1-12.m4s"},
         {manifest(numbered("duration='3600'"), "duration='P1DT0H'"), 24, "v1-1.m4s", "v1-24.m4s"},
         {manifest(numbered("duration='60'"), "", "mediaPresentationDuration='PT1H1M'"), 61, "v1-1.m4s", "v1-61.m4s"},
-        // No length, or no usable segment duration or timescale: one chunk.
+        // A Period shorter than one segment, or no usable segment duration or timescale: one chunk.
         {manifest(numbered("timescale='100' duration='600' startNumber='5'")), 1, "v1-5.m4s", "v1-5.m4s"},
         {manifest(numbered("duration='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='-4'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='4' timescale='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
-        {manifest(numbered("duration='4'"), "duration='30 seconds'"), 1, "v1-1.m4s", "v1-1.m4s"},
     };
     for (const auto& c : cases) {
         auto chunks = chunksOf(c.text);
@@ -156,18 +154,23 @@ TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
     EXPECT_EQ(playlist.getTracks().at(0)->getChunks().size(), 3u);
     EXPECT_EQ(playlist.getTracks().at(1)->getChunks().size(), 4u);
 
-    // A second Period without a length of its own leaves the length unknown: one chunk each.
+    // Without a duration or a start, a following Period leaves the first one's length unknown, and a
+    // Period whose duration cannot be read has no length and leaves no start to the next one: such
+    // tracks are refused rather than given a guessed number of segments.
     const std::string unknown =
         "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT25S'><Period><AdaptationSet>" +
         numbered("duration='4'") + "<Representation id='a' bandwidth='1'/></AdaptationSet></Period><Period/></MPD>";
-    EXPECT_EQ(chunksOf(unknown).size(), 1u);
-
-    // A Period whose duration cannot be read has no length, and leaves none to the other one.
     std::string unreadable = periods;
     unreadable.replace(unreadable.find("PT10S"), 5, "10 seconds");
+    const std::string refusal =
+        "cannot be downloaded: the length of its Period is not known, so neither is the number of its segments";
+    DashMediaPlaylist first(unknown);
     DashMediaPlaylist neither(unreadable);
-    EXPECT_EQ(neither.getTracks().at(0)->getChunks().size(), 1u);
-    EXPECT_EQ(neither.getTracks().at(1)->getChunks().size(), 1u);
+    for (const auto& track : {first.getTracks().at(0), neither.getTracks().at(0), neither.getTracks().at(1)}) {
+        EXPECT_TRUE(track->getChunks().empty());
+        EXPECT_EQ(std::static_pointer_cast<DashMediaTrack>(track)->getRefusal(),
+                  "Track " + track->getId() + " " + refusal);
+    }
 }
 
 TEST(DashMediaTrack, RefusesToMakeChunksWithoutWhatTheyComeFrom) {
@@ -316,7 +319,8 @@ TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
 
 TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
     const std::string text =
-        "<MPD profiles='p' minBufferTime='PT2S'><Period><BaseURL>https://cdn.example/show/</BaseURL>"
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT1S'><Period>"
+        "<BaseURL>https://cdn.example/show/</BaseURL>"
         "<AdaptationSet contentType='video'><SegmentTemplate initialization='$RepresentationID$/i.mp4' "
         "media='$RepresentationID$/$Number$.m4s' duration='1'/>"
         "<Representation id='v1' bandwidth='1'/>"
@@ -383,11 +387,13 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
 
     // Entries that yield nothing still cost a walk for every Representation.
     std::string entries;
-    for (int i = 0; i < 20000; ++i) entries += "<S d='1' r='-1'/>";
+    for (int i = 0; i < 20000; ++i) entries += "<S t='0' d='1' r='-1'/>";
     representations.clear();
     for (int i = 0; i < 600; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
-    const std::string walks = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline(entries) +
-                              representations + "</AdaptationSet></Period></MPD>";
+    const std::string walks =
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT0S'><Period>"
+        "<AdaptationSet>" +
+        timeline(entries) + representations + "</AdaptationSet></Period></MPD>";
     EXPECT_NE(thrownMessage<YVException>([&] { DashMediaPlaylist playlist(walks); }).find("10000000 timeline entries"),
               std::string::npos);
 }
