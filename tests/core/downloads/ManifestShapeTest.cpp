@@ -26,13 +26,22 @@ using media::playlist::MediaTrackType;
 
 const char* const ManifestTarget = "/show/manifest.mpd";
 
+const char* const NumberedSegments =
+    "<SegmentTemplate timescale=\"1000\" duration=\"2000\" startNumber=\"1\" "
+    "initialization=\"init-$RepresentationID$.mp4\" media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n";
+
+// A timeline template whose segments are named by their time.
+std::string timed(const std::string& attributes, const std::string& entries) {
+    return "<SegmentTemplate " + attributes +
+           " initialization=\"init-$RepresentationID$.mp4\" media=\"seg-$RepresentationID$-$Time$.m4s\">"
+           "<SegmentTimeline>" +
+           entries + "</SegmentTimeline></SegmentTemplate>\n";
+}
+
 // The two sets of a presentation of six seconds in two-second segments, with what goes inside each
 // set before its template.
-std::string sets(const std::string& video, const std::string& audio, const std::string& representationInside = "") {
-    const std::string segments =
-        "<SegmentTemplate timescale=\"1000\" duration=\"2000\" startNumber=\"1\" "
-        "initialization=\"init-$RepresentationID$.mp4\" "
-        "media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n";
+std::string sets(const std::string& video, const std::string& audio, const std::string& representationInside = "",
+                 const std::string& segments = NumberedSegments) {
     return "    <AdaptationSet contentType=\"video\" segmentAlignment=\"true\" maxWidth=\"320\" maxHeight=\"180\">\n" +
            video + segments +
            "      <Representation id=\"video\" mimeType=\"video/mp4\" codecs=\"{VCODECS}\" bandwidth=\"300000\" "
@@ -53,11 +62,11 @@ std::string baseUrl(const std::string& text) {
 
 std::string presentation(const std::string& periodInside, const std::string& mpdInside = "",
                          const std::string& declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-                         const std::string& mpdAttributes = "") {
+                         const std::string& mpdAttributes = "mediaPresentationDuration=\"PT6S\" ",
+                         const std::string& periodAttributes = "start=\"PT0S\"") {
     return declaration + "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" " + mpdAttributes +
-           "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" type=\"static\" mediaPresentationDuration=\"PT6S\" "
-           "minBufferTime=\"PT2S\">\n" +
-           mpdInside + "  <Period id=\"1\" start=\"PT0S\">\n" + periodInside + "  </Period>\n</MPD>\n";
+           "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" type=\"static\" minBufferTime=\"PT2S\">\n" + mpdInside +
+           "  <Period id=\"1\" " + periodAttributes + ">\n" + periodInside + "  </Period>\n</MPD>\n";
 }
 
 struct Shape {
@@ -70,7 +79,22 @@ struct Shape {
     std::string refusedId = "";
     MediaTrackType refusedType = MediaTrackType::None;
     std::string refusal = "";
+    /// The names that the video and audio segments bear in place of their numbers.
+    std::vector<std::string> segmentNames = {"1", "2", "3"};
+    /// The target of the single file of the track "subtitles", fetched alone in place of video and audio.
+    std::string singleFile = "";
 };
+
+// A shape whose one track is the single file of a text set beneath the BaseURL subtitles/en.vtt,
+// with the given BaseURL of its own.
+Shape singleFileNamedBy(const char* name, const std::string& own, const std::string& target) {
+    Shape shape{name,
+                presentation("    <AdaptationSet contentType=\"text\" mimeType=\"text/vtt\" lang=\"en\">\n" +
+                             baseUrl("subtitles/en.vtt") + "      <Representation id=\"subtitles\" bandwidth=\"256\">" +
+                             own + "</Representation>\n    </AdaptationSet>\n")};
+    shape.singleFile = target;
+    return shape;
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -84,6 +108,31 @@ std::vector<Shape> shapes() {
     const std::string templateInside =
         "<SegmentTemplate timescale=\"1000\" duration=\"2000\" initialization=\"init-$RepresentationID$.mp4\" "
         "media=\"seg-$RepresentationID$-$Number$.m4s\"/>";
+    const std::string fromPeriodStart = "<S t=\"0\" d=\"2000\" r=\"-1\"/>";
+    Shape periodStart{"a Period with only a start, in a ten-second presentation",
+                      presentation(sets(baseUrl("video/"), baseUrl("audio/")), "", "",
+                                   "mediaPresentationDuration=\"PT10S\" ", "start=\"PT4S\""),
+                      "/show/video/", "/show/audio/"};
+    Shape timelineToPeriodEnd{
+        "a timeline that repeats to the end of a Period that only starts",
+        presentation(sets(baseUrl("video/"), baseUrl("audio/"), "", timed("timescale=\"1000\"", fromPeriodStart)), "",
+                     "", "mediaPresentationDuration=\"PT10S\" ", "start=\"PT4S\""),
+        "/show/video/", "/show/audio/"};
+    timelineToPeriodEnd.segmentNames = {"0", "2000", "4000"};
+    Shape offset{"a timeline of media times after a presentationTimeOffset",
+                 presentation(sets(baseUrl("video/"), baseUrl("audio/"), "",
+                                   timed("timescale=\"1000\" presentationTimeOffset=\"60000\"",
+                                         "<S t=\"60000\" d=\"2000\" r=\"-1\"/>"))),
+                 "/show/video/", "/show/audio/"};
+    offset.segmentNames = {"60000", "62000", "64000"};
+    Shape wideNumbers{"a timescale and a duration beyond 2^31, and a startNumber beyond 2^32",
+                      presentation(sets(baseUrl("video/"), baseUrl("audio/"), "",
+                                        "<SegmentTemplate timescale=\"1500000000\" duration=\"3000000000\" "
+                                        "startNumber=\"5000000000\" initialization=\"init-$RepresentationID$.mp4\" "
+                                        "media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n")),
+                      "/show/video/", "/show/audio/"};
+    wideNumbers.segmentNames = {"5000000000", "5000000001", "5000000002"};
+    const std::string unheld = "Track video cannot be downloaded: its ";
     std::string packagerOutput = presentation(
         "    <AdaptationSet contentType=\"video\">\n"
         "      <Representation id=\"video\" mimeType=\"video/mp4\" codecs=\"{VCODECS}\" bandwidth=\"300000\">" +
@@ -108,7 +157,8 @@ std::vector<Shape> shapes() {
         {"an ISO-8859-1 manifest with character references",
          presentation(sets(baseUrl("video/"), baseUrl("audio/")), "",
                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
-                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:mpeg:dash:"
+                      "mediaPresentationDuration=\"PT6S\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                      "xsi:schemaLocation=\"urn:mpeg:dash:"
                       "schema:mpd:2011 sch\xe9mas/DASH-MPD-&#233;dition&#8482;.xsd\" "),
          "/show/video/", "/show/audio/"},
         // Some players type a manifest by its MPD start tag, which they look for whole in its first 512 bytes.
@@ -156,6 +206,29 @@ std::vector<Shape> shapes() {
              "</SegmentList><Representation id=\"video\" bandwidth=\"300000\"/></AdaptationSet>\n"),
          "", "", "video", MediaTrackType::Video,
          "Track video cannot be downloaded: its AdaptationSet has a SegmentList of its own, which is not read"},
+        periodStart,
+        timelineToPeriodEnd,
+        offset,
+        wideNumbers,
+        {"an S at 2^63", presentation(sets("", "", "", timed("", "<S t=\"9223372036854775808\" d=\"2\"/>"))), "", "",
+         "video", MediaTrackType::Video,
+         unheld + "SegmentTimeline has an S with t=\"9223372036854775808\", which the reader cannot hold"},
+        {"a timescale beyond 32 bits",
+         presentation(sets("", "", "", replaced(NumberedSegments, "\"1000\"", "\"4294967296\""))), "", "", "video",
+         MediaTrackType::Video, unheld + "SegmentTemplate has timescale=\"4294967296\", which the reader cannot hold"},
+        {"a startNumber beyond 64 bits",
+         presentation(
+             sets("", "", "", replaced(NumberedSegments, "startNumber=\"1\"", "startNumber=\"99999999999999999999\""))),
+         "", "", "video", MediaTrackType::Video,
+         unheld + "SegmentTemplate has startNumber=\"99999999999999999999\", which the reader cannot hold"},
+        {"a Period whose length the manifest does not give", presentation(sets("", ""), "", "", "", ""), "", "",
+         "video", MediaTrackType::Video,
+         "Track video cannot be downloaded: the length of its Period is not known, so neither is the number of its "
+         "segments"},
+        singleFileNamedBy("a single file named by '?lang=en'", "<BaseURL>?lang=en</BaseURL>",
+                          "/show/subtitles/en.vtt?lang=en"),
+        singleFileNamedBy("a single file named by '#cues'", "<BaseURL>#cues</BaseURL>", "/show/subtitles/en.vtt"),
+        singleFileNamedBy("a single file named by an empty BaseURL", "<BaseURL/>", "/show/subtitles/en.vtt"),
         {"a single file without a BaseURL of its own",
          presentation("    <AdaptationSet contentType=\"text\" mimeType=\"text/vtt\" lang=\"en\">\n" +
                       baseUrl("subtitles/") + "      <Representation id=\"subtitles\" bandwidth=\"256\"/>\n" +
@@ -168,13 +241,15 @@ std::vector<Shape> shapes() {
 /// The target at which the origin keeps each file of a shape, by the name the packager gave it.
 std::map<std::string, std::string> filesOf(const Shape& shape) {
     std::map<std::string, std::string> files;
+    if (!shape.singleFile.empty()) files[shape.singleFile] = "subtitles.vtt";
     if (shape.videoFolder.empty()) return files;
     files[shape.videoFolder + "init-video.mp4"] = "init-0.mp4";
     files[shape.audioFolder + "init-audio.mp4"] = "init-1.mp4";
-    for (int number = 1; number <= 3; ++number) {
+    for (size_t number = 1; number <= shape.segmentNames.size(); ++number) {
         const auto n = std::to_string(number);
-        files[shape.videoFolder + "seg-video-" + n + ".m4s"] = "seg-0-" + n + ".m4s";
-        files[shape.audioFolder + "seg-audio-" + n + ".m4s"] = "seg-1-" + n + ".m4s";
+        const auto& name = shape.segmentNames[number - 1];
+        files[shape.videoFolder + "seg-video-" + name + ".m4s"] = "seg-0-" + n + ".m4s";
+        files[shape.audioFolder + "seg-audio-" + name + ".m4s"] = "seg-1-" + n + ".m4s";
     }
     return files;
 }
@@ -182,8 +257,9 @@ std::map<std::string, std::string> filesOf(const Shape& shape) {
 /// Chooses the shape's tracks: video and audio when it is accepted, then the refused one, whose
 /// choice must throw its message and store nothing.
 void chooseTracksOf(const Shape& shape, MediaDownloader& downloader, const test::ContentOrigin& origin) {
-    if (!shape.videoFolder.empty()) {
-        test::downloadTracks(downloader, {"video", "audio"});
+    if (!shape.videoFolder.empty() || !shape.singleFile.empty()) {
+        test::downloadTracks(downloader, shape.singleFile.empty() ? std::vector<std::string>{"video", "audio"}
+                                                                  : std::vector<std::string>{"subtitles"});
         EXPECT_TRUE(downloader.isDownloadFinished());
     }
     if (shape.refusedId.empty()) return;
@@ -198,7 +274,7 @@ void chooseTracksOf(const Shape& shape, MediaDownloader& downloader, const test:
         EXPECT_EQ(std::string(e.what()), shape.refusal);
     }
     EXPECT_EQ(origin.requests().size(), before);
-    if (shape.videoFolder.empty()) {
+    if (shape.videoFolder.empty() && shape.singleFile.empty()) {
         EXPECT_FALSE(downloader.hasCachedData());
     }
 }
@@ -295,6 +371,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
             return test::OriginAnswer{200, test::readWholeFile(media.file(file->second)).value_or("")};
         });
         manifest = replaced(replaced(shape.manifest, "{ORIGIN}", origin.url("")), "{VCODECS}", codecs);
+        if (!shape.singleFile.empty()) continue;
         test::TemporaryDirectory store;
         const auto path = store.file("download.db");
         {

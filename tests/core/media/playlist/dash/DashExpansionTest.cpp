@@ -173,6 +173,186 @@ TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
     }
 }
 
+// The Representations of a presentation of the given Periods, each holding one set with the template.
+std::vector<MediaTrack::Ptr> tracksOf(const std::string& mpdAttributes, const std::vector<std::string>& periods,
+                                      const std::string& segmentTemplate) {
+    std::string text = "<MPD profiles='p' minBufferTime='PT2S' " + mpdAttributes + ">";
+    for (size_t i = 0; i < periods.size(); ++i) {
+        text += "<Period " + periods[i] + "><AdaptationSet contentType='video'>" + segmentTemplate +
+                "<Representation id='v" + std::to_string(i) + "' bandwidth='1'/></AdaptationSet></Period>";
+    }
+    DashMediaPlaylist playlist(text + "</MPD>");
+    return playlist.getTracks();
+}
+
+std::vector<std::string> urlsOf(const MediaTrack::Ptr& track) {
+    std::vector<std::string> urls;
+    for (const auto& chunk : track->getChunks()) urls.push_back(chunk->getUrl());
+    return urls;
+}
+
+std::string refusalOf(const MediaTrack::Ptr& track) {
+    return std::static_pointer_cast<DashMediaTrack>(track)->getRefusal();
+}
+
+TEST(DashPeriodTiming, APeriodLastsItsDurationOrUntilTheNextStartOrTheEndOfThePresentation) {
+    const std::string twoSeconds = numbered("duration='2'", "$RepresentationID$-$Number$");
+    const std::string timelineToEnd =
+        timeline("<S t='0' d='200' r='-1'/>", "timescale='100'", "$RepresentationID$-$Time$");
+    const struct {
+        const char* mpd;
+        std::vector<std::string> periods;
+        std::string segmentTemplate;
+        std::vector<Urls> urls;
+    } cases[] = {
+        // One Period that starts at 4 s of a ten-second presentation lasts six seconds.
+        {"mediaPresentationDuration='PT10S'", {"start='PT4S'"}, twoSeconds, {{"v0-1", "v0-2", "v0-3"}}},
+        {"mediaPresentationDuration='PT10S'", {"start='PT4S'"}, timelineToEnd, {{"v0-0", "v0-200", "v0-400"}}},
+        // Periods that only start last until the next one starts, the last until the presentation ends.
+        {"mediaPresentationDuration='PT10S'",
+         {"start='PT0S'", "start='PT6S'"},
+         twoSeconds,
+         {{"v0-1", "v0-2", "v0-3"}, {"v1-1", "v1-2"}}},
+        {"mediaPresentationDuration='PT10S'",
+         {"", "start='PT5S'"},
+         timelineToEnd,
+         {{"v0-0", "v0-200", "v0-400"}, {"v1-0", "v1-200", "v1-400"}}},
+        // A Period without a start begins where the one before it ends; its duration wins over the next start.
+        {"mediaPresentationDuration='PT9S'",
+         {"duration='PT3S'", "", "start='PT5S'"},
+         twoSeconds,
+         {{"v0-1", "v0-2"}, {"v1-1"}, {"v2-1", "v2-2"}}},
+        {"", {"duration='PT4S'", "duration='PT3S'"}, twoSeconds, {{"v0-1", "v0-2"}, {"v1-1", "v1-2"}}},
+    };
+    for (const auto& c : cases) {
+        const auto tracks = tracksOf(c.mpd, c.periods, c.segmentTemplate);
+        ASSERT_EQ(tracks.size(), c.urls.size()) << c.mpd;
+        for (size_t i = 0; i < tracks.size(); ++i) EXPECT_EQ(urlsOf(tracks[i]), c.urls[i]) << c.mpd << " Period " << i;
+    }
+}
+
+TEST(DashPeriodTiming, ATimelineRunsToTheOffsetPlusThePeriodsLength) {
+    const auto tracks =
+        tracksOf("mediaPresentationDuration='PT6S'", {"start='PT0S'"},
+                 timeline("<S t='90000' d='200' r='-1'/>", "timescale='100' presentationTimeOffset='90000'",
+                          "$RepresentationID$-$Time$"));
+    EXPECT_EQ(urlsOf(tracks.at(0)), (Urls{"v0-90000", "v0-90200", "v0-90400"}));
+    // A timeline that starts before the offset runs on to the same end.
+    const auto early =
+        tracksOf("mediaPresentationDuration='PT6S'", {""},
+                 timeline("<S t='89900' d='200' r='-1'/>", "timescale='100' presentationTimeOffset='90000'",
+                          "$RepresentationID$-$Time$"));
+    EXPECT_EQ(urlsOf(early.at(0)), (Urls{"v0-89900", "v0-90100", "v0-90300", "v0-90500"}));
+}
+
+TEST(DashPeriodTiming, RefusesATrackWhoseSegmentsTheManifestDoesNotCount) {
+    const std::string unknown = "the length of its Period is not known, so neither is ";
+    const struct {
+        std::string mpd;
+        std::vector<std::string> periods;
+        std::string segmentTemplate;
+        std::string refusal;
+    } cases[] = {
+        {"", {""}, numbered("duration='2'"), unknown + "the number of its segments"},
+        {"", {""}, timeline("<S t='0' d='1' r='-1'/>"), unknown + "the end of its SegmentTimeline"},
+        {"mediaPresentationDuration='PT10S'",
+         {"", ""},
+         numbered("duration='2'"),
+         unknown + "the number of its segments"},
+        {"mediaPresentationDuration='PT10S'",
+         {"start='PT1M'"},
+         numbered("duration='2'"),
+         unknown + "the number of its segments"},
+        {"mediaPresentationDuration='PT10S'",
+         {""},
+         timeline("<S t='0' d='1' r='-1'/><S d='1'/>"),
+         "its SegmentTimeline repeats an S up to the next one, which has no t"},
+    };
+    for (const auto& c : cases) {
+        const auto tracks = tracksOf(c.mpd, c.periods, c.segmentTemplate);
+        EXPECT_EQ(refusalOf(tracks.at(0)), "Track v0 cannot be downloaded: " + c.refusal) << c.segmentTemplate;
+        EXPECT_TRUE(tracks.at(0)->getChunks().empty());
+    }
+    // A timeline that repeats nothing needs no length.
+    EXPECT_EQ(urlsOf(tracksOf("", {""}, timeline("<S t='0' d='1' r='1'/>")).at(0)),
+              (Urls{"v0/seg-0.m4s", "v0/seg-1.m4s"}));
+}
+
+TEST(DashTemplateNumbers, HoldsSixtyFourBitsAndRefusesTheTrackBeyond) {
+    // Three-second segments at a nanosecond timescale, numbered from beyond 2^32.
+    auto chunks = chunksOf(
+        manifest(numbered("timescale='1000000000' duration='3000000000' startNumber='5000000000'"), "duration='PT9S'"));
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks.back().url, "v1-5000000002.m4s");
+    EXPECT_FLOAT_EQ(chunks.back().duration, 3.0f);
+    chunks = chunksOf(manifest(numbered("timescale='3000000000' duration='6000000000'"), "duration='PT4S'"));
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_FLOAT_EQ(chunks.back().duration, 2.0f);
+
+    const struct {
+        std::string segmentTemplate;
+        std::string reason;
+    } cases[] = {
+        {numbered("duration='2' startNumber='9223372036854775808'"),
+         "its SegmentTemplate has startNumber=\"9223372036854775808\""},
+        {numbered("duration='18446744073709551616'"), "its SegmentTemplate has duration=\"18446744073709551616\""},
+        {numbered("duration='2' timescale='4294967296'"), "its SegmentTemplate has timescale=\"4294967296\""},
+        {timeline("<S t='0' d='1'/><S t='9223372036854775808' d='1'/>"),
+         "its SegmentTimeline has an S with t=\"9223372036854775808\""},
+        {timeline("<S d='1' r='4294967296'/>"), "its SegmentTimeline has an S with r=\"4294967296\""},
+    };
+    for (const auto& c : cases) {
+        DashMediaPlaylist playlist(manifest(c.segmentTemplate));
+        EXPECT_EQ(refusalOf(playlist.getTracks().at(0)),
+                  "Track v1 cannot be downloaded: " + c.reason + ", which the reader cannot hold")
+            << c.segmentTemplate;
+    }
+}
+
+TEST(DashInheritedTemplates, AreRefusedOnlyWhereTheyChangeWhatTheSetsTemplateGives) {
+    const std::string own =
+        "<SegmentTemplate timescale='10' duration='20' startNumber='1' "
+        "initialization='$RepresentationID$/i.mp4' media='$RepresentationID$/$Number$.m4s'/>";
+    const std::string setTemplate =
+        "<SegmentTemplate timescale='10' duration='20' "
+        "initialization='$RepresentationID$/i.mp4' media='$RepresentationID$/$Number$.m4s'/>";
+    const std::string representation = "its Representation has a SegmentTemplate of its own, which is not read";
+    const std::string period = "its Period has a SegmentTemplate of its own, which is not read";
+    const struct {
+        std::string periodInside;
+        std::string setTemplate;
+        std::string representationInside;
+        std::string refusal;
+    } cases[] = {
+        {"<SegmentTemplate timescale='90000'/>", setTemplate, "", ""},
+        {"<SegmentTemplate startNumber='7'/>", timeline("<S d='1'/>"), "", ""},
+        {"", setTemplate, own, ""},
+        {"<SegmentTemplate timescale='10'/>", numbered("duration='20' timescale='10'"),
+         "<SegmentTemplate startNumber='1'/>", ""},
+        {"<SegmentTemplate timescale='90000'/>", numbered("duration='2'"), "", period},
+        {"<SegmentTemplate presentationTimeOffset='5'/>", setTemplate, "", period},
+        {"<SegmentTemplate media='other-$Number$'/>", numbered("duration='2'"), "", ""},
+        {own, "", "", period},
+        {"", setTemplate, "<SegmentTemplate startNumber='2'/>", representation},
+        {"", "", own, representation},
+        {"<SegmentTemplate duration='20'/>", setTemplate, "<SegmentTemplate timescale='20'/>", representation},
+        {"", timeline("<S d='1'/>"), "<SegmentTemplate><SegmentTimeline><S d='2'/></SegmentTimeline></SegmentTemplate>",
+         representation},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT4S'><Period>" +
+                                 c.periodInside + "<AdaptationSet contentType='video'>" + c.setTemplate +
+                                 "<Representation id='v1' bandwidth='1'>" + c.representationInside +
+                                 "</Representation></AdaptationSet></Period></MPD>";
+        DashMediaPlaylist playlist(text);
+        const auto track = playlist.getTracks().at(0);
+        EXPECT_EQ(refusalOf(track), c.refusal.empty() ? "" : "Track v1 cannot be downloaded: " + c.refusal) << text;
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(track->getChunks().empty()) << text;
+        }
+    }
+}
+
 TEST(DashMediaTrack, RefusesToMakeChunksWithoutWhatTheyComeFrom) {
     auto track = std::make_shared<DashMediaTrack>("v");
     auto representation = std::make_shared<DashRepresentationElement>("v", 1);
@@ -313,6 +493,15 @@ TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
         {"https://cdn.example/x/y/..", "a.m4s", "https://cdn.example/x/y/../a.m4s"},
         {"https://cdn.example/x/..?token=1", "a.m4s", "https://cdn.example/x/../a.m4s"},
         {"video/..hd", "a.m4s", "video/a.m4s"},
+        // The references of RFC 3986, section 5.4.1, that name no path of their own.
+        {"http://a/b/c/d;p?q", "?y", "http://a/b/c/d;p?y"},
+        {"http://a/b/c/d;p?q", "#s", "http://a/b/c/d;p?q#s"},
+        {"http://a/b/c/d;p?q", "", "http://a/b/c/d;p?q"},
+        {"http://a/b/c/d;p?q#f", "#s", "http://a/b/c/d;p?q#s"},
+        {"subs/en.vtt?v=1", "?y", "subs/en.vtt?y"},
+        {"subs/en.vtt#f", "", "subs/en.vtt"},
+        {"", "?y", "?y"},
+        {"", "#s", "#s"},
     };
     for (const auto& c : cases) EXPECT_EQ(DashBaseUrl::resolve(c.base, c.reference), c.resolved) << c.base;
 }
@@ -328,10 +517,17 @@ TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
         "<AdaptationSet><Representation id='s1' bandwidth='1'><BaseURL>subs/en.vtt</BaseURL></Representation>"
         "<Representation id='s2' bandwidth='1'><BaseURL>/subs/de.vtt</BaseURL></Representation>"
         "<Representation id='s3' bandwidth='1'><BaseURL>http://other.example/fr.vtt</BaseURL></Representation>"
-        "<Representation id='s4' bandwidth='1'/></AdaptationSet></Period></MPD>";
+        "<Representation id='s4' bandwidth='1'/>"
+        "<Representation id='s5' bandwidth='1'><BaseURL>subs/en.vtt</BaseURL><BaseURL/></Representation>"
+        "<Representation id='s6' bandwidth='1'><BaseURL>subs/en.vtt?v=2</BaseURL></Representation>"
+        "</AdaptationSet>"
+        "<AdaptationSet><BaseURL>subs/de.vtt?v=1</BaseURL>"
+        "<Representation id='s7' bandwidth='1'><BaseURL>?v=2</BaseURL></Representation>"
+        "<Representation id='s8' bandwidth='1'><BaseURL>#cues</BaseURL></Representation>"
+        "<Representation id='s9' bandwidth='1'><BaseURL/></Representation></AdaptationSet></Period></MPD>";
     DashMediaPlaylist playlist(text);
     auto& tracks = playlist.getTracks();
-    ASSERT_EQ(tracks.size(), 6u);
+    ASSERT_EQ(tracks.size(), 11u);
     EXPECT_EQ(tracks[0]->getUrl(), "https://cdn.example/show/v1/i.mp4");
     EXPECT_EQ(tracks[0]->getChunks().at(0)->getUrl(), "https://cdn.example/show/v1/1.m4s");
     EXPECT_EQ(tracks[1]->getUrl(), "https://cdn.example/show/hd/v2/i.mp4");
@@ -340,6 +536,12 @@ TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
     EXPECT_EQ(tracks[3]->getUrl(), "https://cdn.example/subs/de.vtt");
     EXPECT_EQ(tracks[4]->getUrl(), "http://other.example/fr.vtt");
     EXPECT_EQ(tracks[5]->getUrl(), "");
+    // An empty BaseURL names its base; one of "?y" or "#s" keeps the base's path.
+    EXPECT_EQ(tracks[6]->getUrl(), "https://cdn.example/show/");
+    EXPECT_EQ(tracks[7]->getUrl(), "https://cdn.example/show/subs/en.vtt?v=2");
+    EXPECT_EQ(tracks[8]->getUrl(), "https://cdn.example/show/subs/de.vtt?v=2");
+    EXPECT_EQ(tracks[9]->getUrl(), "https://cdn.example/show/subs/de.vtt?v=1#cues");
+    EXPECT_EQ(tracks[10]->getUrl(), "https://cdn.example/show/subs/de.vtt?v=1");
 }
 
 TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
