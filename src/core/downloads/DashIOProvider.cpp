@@ -82,6 +82,7 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
         model->setBaseUrl(directoryTarget(base));
     }
     for (const auto& period : model->getPeriods()) localiseUrls(period, base);
+    writeDerivedDurations(*copy);
     leaveOutDefaultSchemaHints(*model);
     addSideloadTracks(copy);
     removeNotDownloadedTracks(copy);
@@ -161,6 +162,18 @@ std::shared_ptr<std::vector<char>> DashIOProvider::readTrackFileNaming(const std
         }
     }
     return nullptr;
+}
+
+void DashIOProvider::writeDerivedDurations(DashMediaPlaylist& copy) {
+    // Players differ in what they make of a Period that only starts: some count its segments up to
+    // the end of the presentation, or find no end for a timeline that repeats to it. The length that
+    // the download was made for, written out, gives every player the timing of the origin's manifest.
+    const auto lengths = copy.getPeriodLengths();
+    auto& periods = copy.getModel()->getPeriods();
+    for (size_t index = 0; index < periods.size() && index < lengths.size(); ++index) {
+        if (periods[index]->getDuration().empty() && lengths[index])
+            periods[index]->setDuration(lengths[index]->text());
+    }
 }
 
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {

@@ -14,6 +14,8 @@
 #include "core/YVException.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "core/utils/Url.h"
 #include "support/Files.h"
 
 // Manifests shaped as services and packagers write them: what the downloader fetches for each (the
@@ -125,13 +127,13 @@ std::vector<Shape> shapes() {
                                          "<S t=\"60000\" d=\"2000\" r=\"-1\"/>"))),
                  "/show/video/", "/show/audio/"};
     offset.segmentNames = {"60000", "62000", "64000"};
-    Shape wideNumbers{"a timescale and a duration beyond 2^31, and a startNumber beyond 2^32",
+    // Neither player plays a startNumber beyond 2^31 from any manifest, so only the unit tests hold one.
+    Shape wideNumbers{"a timescale and a duration beyond 2^31",
                       presentation(sets(baseUrl("video/"), baseUrl("audio/"), "",
                                         "<SegmentTemplate timescale=\"1500000000\" duration=\"3000000000\" "
-                                        "startNumber=\"5000000000\" initialization=\"init-$RepresentationID$.mp4\" "
+                                        "initialization=\"init-$RepresentationID$.mp4\" "
                                         "media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n")),
                       "/show/video/", "/show/audio/"};
-    wideNumbers.segmentNames = {"5000000000", "5000000001", "5000000002"};
     const std::string unheld = "Track video cannot be downloaded: its ";
     std::string packagerOutput = presentation(
         "    <AdaptationSet contentType=\"video\">\n"
@@ -302,6 +304,66 @@ TEST(ManifestShape, EachShapeFetchesWhatAPlayerRequestsOrRefusesTheTrack) {
         for (const auto& file : files) expected.insert(file.first);
         EXPECT_EQ(fetched, expected);
     }
+}
+
+// The copy that the player reads gives it the timing and the index of the origin's manifest: the
+// Periods' starts, the template's offset, and a single file's SegmentBase with its ranges.
+TEST(ManifestShape, TheServedCopyKeepsThePeriodStartsTheOffsetAndTheIndexOfASingleFile) {
+    const std::string manifest =
+        "<MPD xmlns='urn:mpeg:dash:schema:mpd:2011' profiles='urn:mpeg:dash:profile:full:2011' type='static' "
+        "mediaPresentationDuration='PT10S' minBufferTime='PT2S'>"
+        "<Period id='1' start='PT0S'><AdaptationSet contentType='video' mimeType='video/mp4'>" +
+        timed("timescale=\"1000\" presentationTimeOffset=\"60000\"", "<S t=\"60000\" d=\"2000\" r=\"-1\"/>") +
+        "<Representation id='v1' bandwidth='300000'/></AdaptationSet>"
+        "<AdaptationSet contentType='audio' mimeType='audio/mp4'><BaseURL>single/</BaseURL>"
+        "<Representation id='a1' bandwidth='69000'><BaseURL>a1.mp4</BaseURL>"
+        "<SegmentBase indexRange='862-1149' indexRangeExact='true' timescale='48000'>"
+        "<Initialization range='0-861'/></SegmentBase></Representation></AdaptationSet></Period>"
+        "<Period id='2' start='PT6S'><AdaptationSet contentType='video' mimeType='video/mp4'>" +
+        NumberedSegments + "<Representation id='v2' bandwidth='300000'/></AdaptationSet></Period></MPD>";
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == ManifestTarget) return test::OriginAnswer{200, manifest};
+        return test::OriginAnswer{200, test::generatedBody(target)};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url(ManifestTarget));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"v1", "a1", "v2"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    const auto requests = origin.requests();
+    const std::set<std::string> fetched(requests.begin(), requests.end());
+    EXPECT_EQ(fetched, (std::set<std::string>{ManifestTarget, "/show/init-v1.mp4", "/show/seg-v1-60000.m4s",
+                                              "/show/seg-v1-62000.m4s", "/show/seg-v1-64000.m4s", "/show/single/a1.mp4",
+                                              "/show/init-v2.mp4", "/show/seg-v2-1.m4s", "/show/seg-v2-2.m4s"}));
+    origin.stop();
+
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const auto served = test::httpGet(std::stoi(utils::Url(server->getLocalUrl()).port()), "/master.mpd");
+    server->stop();
+    ASSERT_EQ(served.status, 200);
+    const auto copy = media::playlist::dash::DashParser().createMpd(served.body);
+    const auto& periods = copy->getPeriods();
+    ASSERT_EQ(periods.size(), 2u) << served.body;
+    EXPECT_EQ(periods[0]->getStart(), "PT0S");
+    EXPECT_EQ(periods[1]->getStart(), "PT6S");
+    // The lengths derived from the starts are written out, so that every player times them alike.
+    EXPECT_EQ(periods[0]->getDuration(), "PT6S");
+    EXPECT_EQ(periods[1]->getDuration(), "PT4S");
+    const auto& sets = periods[0]->getAdaptationSets();
+    ASSERT_EQ(sets.size(), 2u) << served.body;
+    EXPECT_EQ(sets[0]->getSegmentTemplate()->getPresentationTimeOffset(), 60000);
+    const auto single = sets[1]->getRepresentations().at(0);
+    EXPECT_EQ(single->getBaseUrl(), "/show/single/a1.mp4");
+    const auto segmentBase = single->getSegmentBase();
+    ASSERT_NE(segmentBase, nullptr) << served.body;
+    EXPECT_EQ(segmentBase->getIndexRange(), "862-1149");
+    EXPECT_EQ(segmentBase->getIndexRangeExact(), "true");
+    EXPECT_EQ(segmentBase->getTimescale(), "48000");
+    EXPECT_EQ(segmentBase->getInitializationRange(), "0-861");
 }
 
 /// The video frames that GStreamer's player hands its sink when it plays the URL to its end; 0 when

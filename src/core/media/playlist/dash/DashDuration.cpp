@@ -171,6 +171,14 @@ std::optional<DashDuration> DashDuration::minus(const DashDuration& other) const
     return DashDuration(a - b, common);
 }
 
+std::string DashDuration::text() const {
+    const unsigned long long power = powerOfTen(scale);
+    std::string fraction = std::to_string(mantissa % power);
+    if (scale == 0) return "PT" + std::to_string(mantissa) + "S";
+    fraction.insert(0, static_cast<size_t>(scale) - fraction.size(), '0');
+    return "PT" + std::to_string(mantissa / power) + "." + fraction + "S";
+}
+
 std::optional<DashDuration> DashDuration::plus(const DashDuration& other) const {
     const int common = scale > other.scale ? scale : other.scale;
     unsigned long long a = mantissa, b = other.mantissa;

@@ -29,6 +29,9 @@ public:
     /// no length or the start is already at or past the end; saturates at the largest value.
     unsigned long long segmentsFrom(long long startTicks, long long segmentTicks, unsigned int timescale) const;
 
+    /// The duration in seconds as an ISO 8601 text that parse reads back as the same ("PT6S", "PT0.25S").
+    std::string text() const;
+
 private:
     DashDuration(unsigned long long mantissa, int scale);
 
