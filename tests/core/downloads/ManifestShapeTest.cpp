@@ -85,6 +85,8 @@ struct Shape {
     std::vector<std::string> segmentNames = {"1", "2", "3"};
     /// The target of the single file of the track "subtitles", fetched alone in place of video and audio.
     std::string singleFile = "";
+    /// Whether the encoded presentation fits the manifest's timing, so that it can be played.
+    bool played = true;
 };
 
 // A shape whose one track is the single file of a text set beneath the BaseURL subtitles/en.vtt,
@@ -127,6 +129,9 @@ std::vector<Shape> shapes() {
                                          "<S t=\"60000\" d=\"2000\" r=\"-1\"/>"))),
                  "/show/video/", "/show/audio/"};
     offset.segmentNames = {"60000", "62000", "64000"};
+    // Its segments hold media times from 0, not from the offset: a presentation encoded at the offset
+    // is played in a test of its own.
+    offset.played = false;
     // Neither player plays a startNumber beyond 2^31 from any manifest, so only the unit tests hold one.
     Shape wideNumbers{"a timescale and a duration beyond 2^31",
                       presentation(sets(baseUrl("video/"), baseUrl("audio/"), "",
@@ -356,6 +361,8 @@ TEST(ManifestShape, TheServedCopyKeepsThePeriodStartsTheOffsetAndTheIndexOfASing
     const auto& sets = periods[0]->getAdaptationSets();
     ASSERT_EQ(sets.size(), 2u) << served.body;
     EXPECT_EQ(sets[0]->getSegmentTemplate()->getPresentationTimeOffset(), 60000);
+    // So are the counts of a timeline that repeats to the Period's end.
+    EXPECT_EQ(sets[0]->getSegmentTemplate()->getTimeline()->getSegments().at(0)->getRepetitions(), 2);
     const auto single = sets[1]->getRepresentations().at(0);
     EXPECT_EQ(single->getBaseUrl(), "/show/single/a1.mp4");
     const auto segmentBase = single->getSegmentBase();
@@ -433,7 +440,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
             return test::OriginAnswer{200, test::readWholeFile(media.file(file->second)).value_or("")};
         });
         manifest = replaced(replaced(shape.manifest, "{ORIGIN}", origin.url("")), "{VCODECS}", codecs);
-        if (!shape.singleFile.empty()) continue;
+        if (!shape.singleFile.empty() || !shape.played) continue;
         test::TemporaryDirectory store;
         const auto path = store.file("download.db");
         {
@@ -454,6 +461,81 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
         server->stop();
     }
+}
+
+}  // namespace
+}  // namespace yv::core::downloads
+
+namespace yv::core::downloads {
+namespace {
+
+/// The manifest with a presentationTimeOffset of the given seconds on every template, in its timescale.
+std::string withOffset(std::string manifest, long long seconds) {
+    const std::string attribute = "<SegmentTemplate timescale=\"";
+    for (auto at = manifest.find(attribute); at != std::string::npos; at = manifest.find(attribute, at + 1)) {
+        const auto begin = at + attribute.size();
+        const auto timescale = std::stoll(manifest.substr(begin, manifest.find('"', begin) - begin));
+        manifest.insert(at + std::string("<SegmentTemplate").size(),
+                        " presentationTimeOffset=\"" + std::to_string(seconds * timescale) + "\"");
+    }
+    return manifest;
+}
+
+// A presentation whose media times start a minute in, as a service cuts it from a longer one, with
+// the offset that maps them to the Period and the video's timeline repeating to the Period's end.
+TEST(ManifestShape, ATimelineAfterAPresentationTimeOffsetPlaysOfflineAsFromItsFiles) {
+    if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(test::succeeds("command -v gst-launch-1.0"))
+        << "GStreamer is not installed: scripts/install-deps installs it";
+    test::TemporaryDirectory media;
+    const std::string encode = "cd " + media.file("") +
+                               " && ffmpeg -hide_banner -f lavfi -i testsrc=size=320x180:rate=25:duration=6"
+                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5.9"
+                               " -c:v libx264 -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac"
+                               " -output_ts_offset 60 -f dash -seg_duration 2 -use_template 1 -use_timeline 1"
+                               " -init_seg_name 'init-$RepresentationID$.mp4'"
+                               " -media_seg_name 'seg-$RepresentationID$-$Time$.m4s'"
+                               " -adaptation_sets 'id=0,streams=v id=1,streams=a' packaged.mpd";
+    if (!test::succeeds(encode)) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC into DASH segments";
+    // The presentation as its files describe it, every segment listed.
+    const auto listed =
+        withOffset(test::withTemplatesOnTheSets(test::readWholeFile(media.file("packaged.mpd")).value()), 60);
+    std::ofstream(media.file("listed.mpd")) << listed;
+    const auto source = test::frameChecksums(media.file("listed.mpd"));
+    ASSERT_FALSE(source.empty());
+    // The origin's manifest lets the video's timeline repeat to the end of the Period instead.
+    std::string manifest = listed;
+    const auto repeated = manifest.find(" r=\"2\"");
+    ASSERT_NE(repeated, std::string::npos) << manifest;
+    manifest.replace(repeated, 7, " r=\"-1\"");
+
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == "/media/manifest.mpd") return test::OriginAnswer{200, manifest};
+        const auto bytes = test::readWholeFile(media.file(target.substr(std::string("/media/").size())));
+        if (!bytes) return test::OriginAnswer{404, ""};
+        return test::OriginAnswer{200, *bytes};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url("/media/manifest.mpd"));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"0", "1"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    // Three video segments and as many audio ones: nothing past the Period's end.
+    for (const auto& target : origin.requests()) EXPECT_EQ(origin.requestsFor(target), 1) << target;
+    EXPECT_EQ(origin.requests().size(), 1u + 2 * 4);
+    origin.stop();
+
+    auto server = LocalContentServer::create(path);
+    server->start();
+    EXPECT_EQ(test::frameChecksums(server->getLocalUrl()), source);
+    // GStreamer 1.22 reaches the end of such a presentation at once, from its files as well, without
+    // a frame; offline it must do no worse than from the files.
+    EXPECT_GE(framesPlayedByGStreamer(server->getLocalUrl()),
+              framesPlayedByGStreamer("file://" + media.file("listed.mpd")));
+    server->stop();
 }
 
 }  // namespace

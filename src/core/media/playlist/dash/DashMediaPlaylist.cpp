@@ -178,6 +178,9 @@ std::string unreadAddressingOf(const DashPeriodElement& period, const DashAdapta
     const Addressing ofPeriod = Addressing().beneath(periodTemplate.get()).beneath(set.getSegmentTemplate().get());
     const Addressing given = ofPeriod.beneath(ownTemplate.get());
     if (sameSegments(given, read)) return std::string();
+    // Without a media template of any level, a set without its own addresses no segments: its
+    // Representations stay single files.
+    if (!set.getSegmentTemplate() && given.media.empty()) return std::string();
     const char* level = ownTemplate && !sameSegments(given, ofPeriod) ? "Representation" : "Period";
     return std::string("its ") + level + " has a SegmentTemplate of its own, which is not read";
 }

@@ -333,6 +333,7 @@ TEST(DashInheritedTemplates, AreRefusedOnlyWhereTheyChangeWhatTheSetsTemplateGiv
         {"<SegmentTemplate presentationTimeOffset='5'/>", setTemplate, "", period},
         {"<SegmentTemplate media='other-$Number$'/>", numbered("duration='2'"), "", ""},
         {own, "", "", period},
+        {"<SegmentTemplate timescale='90000'/>", "", "<BaseURL>v1.vtt</BaseURL>", ""},
         {"", setTemplate, "<SegmentTemplate startNumber='2'/>", representation},
         {"", "", own, representation},
         {"<SegmentTemplate duration='20'/>", setTemplate, "<SegmentTemplate timescale='20'/>", representation},
@@ -348,7 +349,7 @@ TEST(DashInheritedTemplates, AreRefusedOnlyWhereTheyChangeWhatTheSetsTemplateGiv
         const auto track = playlist.getTracks().at(0);
         EXPECT_EQ(refusalOf(track), c.refusal.empty() ? "" : "Track v1 cannot be downloaded: " + c.refusal) << text;
         if (c.refusal.empty()) {
-            EXPECT_FALSE(track->getChunks().empty()) << text;
+            EXPECT_FALSE(track->getChunks().empty() && track->getUrl().empty()) << text;
         }
     }
 }
