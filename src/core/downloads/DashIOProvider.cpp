@@ -1,11 +1,14 @@
 #include "core/downloads/DashIOProvider.h"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/downloads/UrlReference.h"
 #include "core/media/playlist/SideloadTrack.h"
+#include "core/media/playlist/dash/DashMediaTrack.h"
 #include "core/media/playlist/dash/DashParser.h"
 #include "core/utils/Url.h"
 
@@ -15,9 +18,11 @@ using media::playlist::MediaTrack;
 using media::playlist::MediaTrackType;
 using media::playlist::SideloadTrack;
 using media::playlist::dash::DashMediaPlaylist;
+using media::playlist::dash::DashMediaTrack;
 using media::playlist::dash::DashMpdElement;
 using media::playlist::dash::DashParser;
 using media::playlist::dash::DashPeriodElement;
+using media::playlist::dash::DashSegmentElement;
 using utils::Url;
 
 namespace {
@@ -82,6 +87,7 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
         model->setBaseUrl(directoryTarget(base));
     }
     for (const auto& period : model->getPeriods()) localiseUrls(period, base);
+    writeDerivedTiming(*copy);
     leaveOutDefaultSchemaHints(*model);
     addSideloadTracks(copy);
     removeNotDownloadedTracks(copy);
@@ -163,6 +169,35 @@ std::shared_ptr<std::vector<char>> DashIOProvider::readTrackFileNaming(const std
     return nullptr;
 }
 
+void DashIOProvider::writeDerivedTiming(DashMediaPlaylist& copy) {
+    // Players differ in what they make of a Period that only starts, and of a timeline that repeats
+    // to the end of its Period: ffmpeg counts such a Period's segments up to the end of the
+    // presentation and finds no end for such a timeline, and GStreamer 1.22 stalls on such a timeline
+    // in a Period that starts after 0 and states its duration. The lengths and the counts that the
+    // download was made for, written out, give every player the segments of the origin's manifest.
+    const auto lengths = copy.getPeriodLengths();
+    auto& periods = copy.getModel()->getPeriods();
+    for (size_t index = 0; index < periods.size() && index < lengths.size(); ++index) {
+        auto& period = *periods[index];
+        if (period.getDuration().empty() && lengths[index]) period.setDuration(lengths[index]->text());
+        for (const auto& set : period.getAdaptationSets()) {
+            const auto segmentTemplate = set->getSegmentTemplate();
+            if (!segmentTemplate || !segmentTemplate->getTimeline()) continue;
+            const auto counts = DashMediaTrack::segmentCounts(*segmentTemplate, lengths[index]);
+            auto& segments = segmentTemplate->getTimeline()->getSegments();
+            std::vector<DashSegmentElement::Ptr> written;
+            for (size_t i = 0; i < segments.size(); ++i) {
+                if (segments[i]->getRepetitions() < 0) {
+                    if (counts[i] == 0) continue;
+                    segments[i]->setRepetitions(static_cast<int>(std::min<unsigned long long>(counts[i] - 1, INT_MAX)));
+                }
+                written.push_back(segments[i]);
+            }
+            segmentTemplate->getTimeline()->setSegments(written);
+        }
+    }
+}
+
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {
     // The player resolves the served copy against the local server. Rooting each BaseURL where it
     // lies at the origin keeps every relative reference resolving to the same path there, and an
@@ -175,7 +210,8 @@ void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::stri
         const auto setBase = beneath(base, set->getBaseUrl());
         if (!set->getBaseUrl().empty()) set->setBaseUrl(UrlReference::requestTarget(setBase));
         for (const auto& representation : set->getRepresentations()) {
-            if (representation->getBaseUrl().empty()) continue;
+            // An empty BaseURL names the base above it, which is rooted like any other.
+            if (!representation->isBaseUrlGiven()) continue;
             representation->setBaseUrl(UrlReference::requestTarget(beneath(setBase, representation->getBaseUrl())));
         }
         const auto segmentTemplate = set->getSegmentTemplate();

@@ -40,6 +40,9 @@ private:
     /// The stored bytes for a request URI, or null; key receives the URL that was looked up first.
     std::shared_ptr<std::vector<char>> findStored(const std::string& uri, std::string& key);
     void localiseUrls(media::playlist::dash::DashPeriodElement::Ptr period, const std::string& manifestUrl);
+    /// Gives every Period of the copy without a duration the length derived from the manifest, and
+    /// every S that repeats up to what follows it the count of segments that that gives.
+    void writeDerivedTiming(media::playlist::dash::DashMediaPlaylist& copy);
     void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
     const std::string* keyOfTarget(const std::string& target);
     /// The file of the first chosen track whose own URL contains the request URI, such as a

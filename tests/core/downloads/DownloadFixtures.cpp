@@ -130,4 +130,20 @@ HttpAnswer httpGet(int port, const std::string& target) {
     return answer;
 }
 
+std::string withTemplatesOnTheSets(std::string manifest) {
+    for (auto representation = manifest.find("<Representation"); representation != std::string::npos;
+         representation = manifest.find("<Representation", representation + 1)) {
+        const auto start = manifest.find("<SegmentTemplate", representation);
+        const auto end = manifest.find("</SegmentTemplate>", start);
+        if (start == std::string::npos || end == std::string::npos) break;
+        if (start > manifest.find("</Representation>", representation)) continue;
+        const auto length = end + std::string("</SegmentTemplate>").size() - start;
+        const auto segmentTemplate = manifest.substr(start, length) + "\n";
+        manifest.erase(start, length);
+        manifest.insert(representation, segmentTemplate);
+        representation += segmentTemplate.size();
+    }
+    return manifest;
+}
+
 }  // namespace yv::test

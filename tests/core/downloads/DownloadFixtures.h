@@ -18,6 +18,10 @@ extern const char* const RelativeManifest;
 /// Replaces every "{ORIGIN}" of the text by the origin's "http://127.0.0.1:port".
 std::string withOrigin(std::string text, const std::string& origin);
 
+/// The manifest with each Representation's SegmentTemplate moved up to its AdaptationSet, where the
+/// reader takes it, as the packager's own output has it inside each Representation.
+std::string withTemplatesOnTheSets(std::string manifest);
+
 /// Records everything a downloader reports.
 struct DownloadEvents {
     explicit DownloadEvents(core::downloads::MediaDownloader& downloader);

@@ -77,19 +77,48 @@ bool encodePeriod(const test::TemporaryDirectory& media, int period) {
         "/')\"; done");
 }
 
+// Plays the download of the manifest of the encoded Periods offline as often as asked; the exit
+// status of each run.
+std::vector<int> offlineRunsOf(const test::TemporaryDirectory& media, const std::string& manifest, int runs);
+
+// Where the player and the packager are, encodes both Periods into the folder; false when this
+// machine cannot, and the test is to be skipped.
+bool encodePeriods(const test::TemporaryDirectory& media) {
+    EXPECT_TRUE(test::succeeds("command -v gst-launch-1.0"))
+        << "GStreamer is not installed: scripts/install-deps installs it";
+    return test::succeeds("command -v ffmpeg") && encodePeriod(media, 1) && encodePeriod(media, 2);
+}
+
 // A player that reads video and audio on connections of their own, across the Period boundary,
 // from the download with the origin gone.
 TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
     if (!ServedAtFullSpeed) GTEST_SKIP() << "a sanitizer slows the server down to where the player itself stalls";
-    ASSERT_TRUE(test::succeeds("command -v gst-launch-1.0"))
-        << "GStreamer is not installed: scripts/install-deps installs it";
-    if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
-    if (!encodePeriod(media, 1) || !encodePeriod(media, 2)) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC";
+    if (!encodePeriods(media)) GTEST_SKIP() << "ffmpeg is missing or cannot encode H.264 and AAC";
+    // 0: the end of the stream was reached; 124: the player stalled until the time-out.
+    EXPECT_EQ(offlineRunsOf(media, TwoPeriodManifest, PlaybackRuns), std::vector<int>(PlaybackRuns, 0));
+}
 
+// The same Periods stating only where they start: each lasts until the next one starts, the last
+// until the presentation ends.
+TEST(GStreamerPlayback, ATwoPeriodDownloadWhosePeriodsOnlyStartPlaysOfflineToItsEnd) {
+    if (!ServedAtFullSpeed) GTEST_SKIP() << "a sanitizer slows the server down to where the player itself stalls";
+    std::string manifest = TwoPeriodManifest;
+    for (auto at = manifest.find(" duration=\"PT6S\""); at != std::string::npos;
+         at = manifest.find(" duration=\"PT6S\"")) {
+        manifest.erase(at, std::string(" duration=\"PT6S\"").size());
+    }
+    test::TemporaryDirectory media;
+    if (!encodePeriods(media)) GTEST_SKIP() << "ffmpeg is missing or cannot encode H.264 and AAC";
+    constexpr int Runs = 3;
+    EXPECT_EQ(offlineRunsOf(media, manifest, Runs), std::vector<int>(Runs, 0));
+}
+
+std::vector<int> offlineRunsOf(const test::TemporaryDirectory& media, const std::string& manifest, int runs) {
+    std::vector<int> results;
     test::ContentOrigin origin([&](const std::string& target) {
         const std::string prefix = "/media/";
-        if (target == prefix + "manifest.mpd") return test::OriginAnswer{200, TwoPeriodManifest};
+        if (target == prefix + "manifest.mpd") return test::OriginAnswer{200, manifest};
         const auto bytes = test::readWholeFile(media.file(target.substr(prefix.size())));
         if (target.compare(0, prefix.size(), prefix) != 0 || !bytes) return test::OriginAnswer{404, ""};
         return test::OriginAnswer{200, *bytes};
@@ -98,9 +127,11 @@ TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
     const auto path = store.file("download.db");
     {
         auto downloader = test::downloaderWithManifest(path, origin.url("/media/manifest.mpd"));
-        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        EXPECT_NE(downloader->getPlaylist(), nullptr);
+        if (!downloader->getPlaylist()) return results;
         test::downloadTracks(*downloader, {"v1", "a1", "v2", "a2"});
-        ASSERT_TRUE(downloader->isDownloadFinished());
+        EXPECT_TRUE(downloader->isDownloadFinished());
+        if (!downloader->isDownloadFinished()) return results;
     }
     for (const auto& target : origin.requests()) EXPECT_NE(origin.requestsFor(target), 0) << target;
     origin.stop();
@@ -109,11 +140,9 @@ TEST(GStreamerPlayback, ATwoPeriodDownloadPlaysOfflineToItsEndInEveryRun) {
     server->start();
     const std::string play = "timeout 30 gst-launch-1.0 -q playbin uri=" + server->getLocalUrl() +
                              " video-sink=fakesink audio-sink=fakesink";
-    std::vector<int> results;
-    for (int i = 0; i < PlaybackRuns; ++i) results.push_back(test::exitStatusOf(play));
+    for (int i = 0; i < runs; ++i) results.push_back(test::exitStatusOf(play));
     server->stop();
-    // 0: the end of the stream was reached; 124: the player stalled until the time-out.
-    EXPECT_EQ(results, std::vector<int>(PlaybackRuns, 0));
+    return results;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "core/YVException.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
+#include "core/media/playlist/dash/DashParser.h"
+#include "core/utils/Url.h"
 #include "support/Files.h"
 
 // Manifests shaped as services and packagers write them: what the downloader fetches for each (the
@@ -26,13 +28,22 @@ using media::playlist::MediaTrackType;
 
 const char* const ManifestTarget = "/show/manifest.mpd";
 
+const char* const NumberedSegments =
+    "<SegmentTemplate timescale=\"1000\" duration=\"2000\" startNumber=\"1\" "
+    "initialization=\"init-$RepresentationID$.mp4\" media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n";
+
+// A timeline template whose segments are named by their time.
+std::string timed(const std::string& attributes, const std::string& entries) {
+    return "<SegmentTemplate " + attributes +
+           " initialization=\"init-$RepresentationID$.mp4\" media=\"seg-$RepresentationID$-$Time$.m4s\">"
+           "<SegmentTimeline>" +
+           entries + "</SegmentTimeline></SegmentTemplate>\n";
+}
+
 // The two sets of a presentation of six seconds in two-second segments, with what goes inside each
 // set before its template.
-std::string sets(const std::string& video, const std::string& audio, const std::string& representationInside = "") {
-    const std::string segments =
-        "<SegmentTemplate timescale=\"1000\" duration=\"2000\" startNumber=\"1\" "
-        "initialization=\"init-$RepresentationID$.mp4\" "
-        "media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n";
+std::string sets(const std::string& video, const std::string& audio, const std::string& representationInside = "",
+                 const std::string& segments = NumberedSegments) {
     return "    <AdaptationSet contentType=\"video\" segmentAlignment=\"true\" maxWidth=\"320\" maxHeight=\"180\">\n" +
            video + segments +
            "      <Representation id=\"video\" mimeType=\"video/mp4\" codecs=\"{VCODECS}\" bandwidth=\"300000\" "
@@ -53,11 +64,11 @@ std::string baseUrl(const std::string& text) {
 
 std::string presentation(const std::string& periodInside, const std::string& mpdInside = "",
                          const std::string& declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-                         const std::string& mpdAttributes = "") {
+                         const std::string& mpdAttributes = "mediaPresentationDuration=\"PT6S\" ",
+                         const std::string& periodAttributes = "start=\"PT0S\"") {
     return declaration + "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" " + mpdAttributes +
-           "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" type=\"static\" mediaPresentationDuration=\"PT6S\" "
-           "minBufferTime=\"PT2S\">\n" +
-           mpdInside + "  <Period id=\"1\" start=\"PT0S\">\n" + periodInside + "  </Period>\n</MPD>\n";
+           "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" type=\"static\" minBufferTime=\"PT2S\">\n" + mpdInside +
+           "  <Period id=\"1\" " + periodAttributes + ">\n" + periodInside + "  </Period>\n</MPD>\n";
 }
 
 struct Shape {
@@ -70,7 +81,24 @@ struct Shape {
     std::string refusedId = "";
     MediaTrackType refusedType = MediaTrackType::None;
     std::string refusal = "";
+    /// The names that the video and audio segments bear in place of their numbers.
+    std::vector<std::string> segmentNames = {"1", "2", "3"};
+    /// The target of the single file of the track "subtitles", fetched alone in place of video and audio.
+    std::string singleFile = "";
+    /// Whether the encoded presentation fits the manifest's timing, so that it can be played.
+    bool played = true;
 };
+
+// A shape whose one track is the single file of a text set beneath the BaseURL subtitles/en.vtt,
+// with the given BaseURL of its own.
+Shape singleFileNamedBy(const char* name, const std::string& own, const std::string& target) {
+    Shape shape{name,
+                presentation("    <AdaptationSet contentType=\"text\" mimeType=\"text/vtt\" lang=\"en\">\n" +
+                             baseUrl("subtitles/en.vtt") + "      <Representation id=\"subtitles\" bandwidth=\"256\">" +
+                             own + "</Representation>\n    </AdaptationSet>\n")};
+    shape.singleFile = target;
+    return shape;
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -84,6 +112,34 @@ std::vector<Shape> shapes() {
     const std::string templateInside =
         "<SegmentTemplate timescale=\"1000\" duration=\"2000\" initialization=\"init-$RepresentationID$.mp4\" "
         "media=\"seg-$RepresentationID$-$Number$.m4s\"/>";
+    const std::string fromPeriodStart = "<S t=\"0\" d=\"2000\" r=\"-1\"/>";
+    Shape periodStart{"a Period with only a start, in a ten-second presentation",
+                      presentation(sets(baseUrl("video/"), baseUrl("audio/")), "", "",
+                                   "mediaPresentationDuration=\"PT10S\" ", "start=\"PT4S\""),
+                      "/show/video/", "/show/audio/"};
+    Shape timelineToPeriodEnd{
+        "a timeline that repeats to the end of a Period that only starts",
+        presentation(sets(baseUrl("video/"), baseUrl("audio/"), "", timed("timescale=\"1000\"", fromPeriodStart)), "",
+                     "", "mediaPresentationDuration=\"PT10S\" ", "start=\"PT4S\""),
+        "/show/video/", "/show/audio/"};
+    timelineToPeriodEnd.segmentNames = {"0", "2000", "4000"};
+    Shape offset{"a timeline of media times after a presentationTimeOffset",
+                 presentation(sets(baseUrl("video/"), baseUrl("audio/"), "",
+                                   timed("timescale=\"1000\" presentationTimeOffset=\"60000\"",
+                                         "<S t=\"60000\" d=\"2000\" r=\"-1\"/>"))),
+                 "/show/video/", "/show/audio/"};
+    offset.segmentNames = {"60000", "62000", "64000"};
+    // Its segments hold media times from 0, not from the offset: a presentation encoded at the offset
+    // is played in a test of its own.
+    offset.played = false;
+    // Neither player plays a startNumber beyond 2^31 from any manifest, so only the unit tests hold one.
+    Shape wideNumbers{"a timescale and a duration beyond 2^31",
+                      presentation(sets(baseUrl("video/"), baseUrl("audio/"), "",
+                                        "<SegmentTemplate timescale=\"1500000000\" duration=\"3000000000\" "
+                                        "initialization=\"init-$RepresentationID$.mp4\" "
+                                        "media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n")),
+                      "/show/video/", "/show/audio/"};
+    const std::string unheld = "Track video cannot be downloaded: its ";
     std::string packagerOutput = presentation(
         "    <AdaptationSet contentType=\"video\">\n"
         "      <Representation id=\"video\" mimeType=\"video/mp4\" codecs=\"{VCODECS}\" bandwidth=\"300000\">" +
@@ -108,7 +164,8 @@ std::vector<Shape> shapes() {
         {"an ISO-8859-1 manifest with character references",
          presentation(sets(baseUrl("video/"), baseUrl("audio/")), "",
                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
-                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:mpeg:dash:"
+                      "mediaPresentationDuration=\"PT6S\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                      "xsi:schemaLocation=\"urn:mpeg:dash:"
                       "schema:mpd:2011 sch\xe9mas/DASH-MPD-&#233;dition&#8482;.xsd\" "),
          "/show/video/", "/show/audio/"},
         // Some players type a manifest by its MPD start tag, which they look for whole in its first 512 bytes.
@@ -131,10 +188,16 @@ std::vector<Shape> shapes() {
          "Track missing required attribute, 'type' "},
         {"templates inside the Representations, as a packager writes them", packagerOutput, "", "", "video",
          MediaTrackType::Video, "Track video cannot be downloaded: " + notRead},
-        {"a Representation's template beside its set's",
-         presentation(sets(baseUrl("video/"), baseUrl("audio/"), templateInside)), "", "", "video",
-         MediaTrackType::Video, "Track video cannot be downloaded: " + notRead},
-        {"a template on the Period", presentation(templateInside + "\n" + sets("", "")), "", "", "video",
+        // Templates above or below the set's that change nothing of what it gives are read as before.
+        {"a Representation's template the same as its set's",
+         presentation(sets(baseUrl("video/"), baseUrl("audio/"), templateInside)), "/show/video/", "/show/audio/"},
+        {"a template on the Period that the sets' own complete",
+         presentation("    <SegmentTemplate timescale=\"90000\"/>\n" + sets("", "")), "/show/", "/show/"},
+        {"a Representation's template that changes its set's",
+         presentation(sets(baseUrl("video/"), baseUrl("audio/"), replaced(templateInside, "2000", "4000"))), "", "",
+         "video", MediaTrackType::Video, "Track video cannot be downloaded: " + notRead},
+        {"a template on the Period that lends a set what it lacks",
+         presentation("    <SegmentTemplate presentationTimeOffset=\"2000\"/>\n" + sets("", "")), "", "", "video",
          MediaTrackType::Video,
          "Track video cannot be downloaded: its Period has a SegmentTemplate of its own, which is not read"},
         {"a SegmentList in a Representation",
@@ -150,6 +213,29 @@ std::vector<Shape> shapes() {
              "</SegmentList><Representation id=\"video\" bandwidth=\"300000\"/></AdaptationSet>\n"),
          "", "", "video", MediaTrackType::Video,
          "Track video cannot be downloaded: its AdaptationSet has a SegmentList of its own, which is not read"},
+        periodStart,
+        timelineToPeriodEnd,
+        offset,
+        wideNumbers,
+        {"an S at 2^63", presentation(sets("", "", "", timed("", "<S t=\"9223372036854775808\" d=\"2\"/>"))), "", "",
+         "video", MediaTrackType::Video,
+         unheld + "SegmentTimeline has an S with t=\"9223372036854775808\", which the reader cannot hold"},
+        {"a timescale beyond 32 bits",
+         presentation(sets("", "", "", replaced(NumberedSegments, "\"1000\"", "\"4294967296\""))), "", "", "video",
+         MediaTrackType::Video, unheld + "SegmentTemplate has timescale=\"4294967296\", which the reader cannot hold"},
+        {"a startNumber beyond 64 bits",
+         presentation(
+             sets("", "", "", replaced(NumberedSegments, "startNumber=\"1\"", "startNumber=\"99999999999999999999\""))),
+         "", "", "video", MediaTrackType::Video,
+         unheld + "SegmentTemplate has startNumber=\"99999999999999999999\", which the reader cannot hold"},
+        {"a Period whose length the manifest does not give", presentation(sets("", ""), "", "", "", ""), "", "",
+         "video", MediaTrackType::Video,
+         "Track video cannot be downloaded: the length of its Period is not known, so neither is the number of its "
+         "segments"},
+        singleFileNamedBy("a single file named by '?lang=en'", "<BaseURL>?lang=en</BaseURL>",
+                          "/show/subtitles/en.vtt?lang=en"),
+        singleFileNamedBy("a single file named by '#cues'", "<BaseURL>#cues</BaseURL>", "/show/subtitles/en.vtt"),
+        singleFileNamedBy("a single file named by an empty BaseURL", "<BaseURL/>", "/show/subtitles/en.vtt"),
         {"a single file without a BaseURL of its own",
          presentation("    <AdaptationSet contentType=\"text\" mimeType=\"text/vtt\" lang=\"en\">\n" +
                       baseUrl("subtitles/") + "      <Representation id=\"subtitles\" bandwidth=\"256\"/>\n" +
@@ -162,13 +248,15 @@ std::vector<Shape> shapes() {
 /// The target at which the origin keeps each file of a shape, by the name the packager gave it.
 std::map<std::string, std::string> filesOf(const Shape& shape) {
     std::map<std::string, std::string> files;
+    if (!shape.singleFile.empty()) files[shape.singleFile] = "subtitles.vtt";
     if (shape.videoFolder.empty()) return files;
     files[shape.videoFolder + "init-video.mp4"] = "init-0.mp4";
     files[shape.audioFolder + "init-audio.mp4"] = "init-1.mp4";
-    for (int number = 1; number <= 3; ++number) {
+    for (size_t number = 1; number <= shape.segmentNames.size(); ++number) {
         const auto n = std::to_string(number);
-        files[shape.videoFolder + "seg-video-" + n + ".m4s"] = "seg-0-" + n + ".m4s";
-        files[shape.audioFolder + "seg-audio-" + n + ".m4s"] = "seg-1-" + n + ".m4s";
+        const auto& name = shape.segmentNames[number - 1];
+        files[shape.videoFolder + "seg-video-" + name + ".m4s"] = "seg-0-" + n + ".m4s";
+        files[shape.audioFolder + "seg-audio-" + name + ".m4s"] = "seg-1-" + n + ".m4s";
     }
     return files;
 }
@@ -176,8 +264,9 @@ std::map<std::string, std::string> filesOf(const Shape& shape) {
 /// Chooses the shape's tracks: video and audio when it is accepted, then the refused one, whose
 /// choice must throw its message and store nothing.
 void chooseTracksOf(const Shape& shape, MediaDownloader& downloader, const test::ContentOrigin& origin) {
-    if (!shape.videoFolder.empty()) {
-        test::downloadTracks(downloader, {"video", "audio"});
+    if (!shape.videoFolder.empty() || !shape.singleFile.empty()) {
+        test::downloadTracks(downloader, shape.singleFile.empty() ? std::vector<std::string>{"video", "audio"}
+                                                                  : std::vector<std::string>{"subtitles"});
         EXPECT_TRUE(downloader.isDownloadFinished());
     }
     if (shape.refusedId.empty()) return;
@@ -192,7 +281,7 @@ void chooseTracksOf(const Shape& shape, MediaDownloader& downloader, const test:
         EXPECT_EQ(std::string(e.what()), shape.refusal);
     }
     EXPECT_EQ(origin.requests().size(), before);
-    if (shape.videoFolder.empty()) {
+    if (shape.videoFolder.empty() && shape.singleFile.empty()) {
         EXPECT_FALSE(downloader.hasCachedData());
     }
 }
@@ -220,6 +309,68 @@ TEST(ManifestShape, EachShapeFetchesWhatAPlayerRequestsOrRefusesTheTrack) {
         for (const auto& file : files) expected.insert(file.first);
         EXPECT_EQ(fetched, expected);
     }
+}
+
+// The copy that the player reads gives it the timing and the index of the origin's manifest: the
+// Periods' starts, the template's offset, and a single file's SegmentBase with its ranges.
+TEST(ManifestShape, TheServedCopyKeepsThePeriodStartsTheOffsetAndTheIndexOfASingleFile) {
+    const std::string manifest =
+        "<MPD xmlns='urn:mpeg:dash:schema:mpd:2011' profiles='urn:mpeg:dash:profile:full:2011' type='static' "
+        "mediaPresentationDuration='PT10S' minBufferTime='PT2S'>"
+        "<Period id='1' start='PT0S'><AdaptationSet contentType='video' mimeType='video/mp4'>" +
+        timed("timescale=\"1000\" presentationTimeOffset=\"60000\"", "<S t=\"60000\" d=\"2000\" r=\"-1\"/>") +
+        "<Representation id='v1' bandwidth='300000'/></AdaptationSet>"
+        "<AdaptationSet contentType='audio' mimeType='audio/mp4'><BaseURL>single/</BaseURL>"
+        "<Representation id='a1' bandwidth='69000'><BaseURL>a1.mp4</BaseURL>"
+        "<SegmentBase indexRange='862-1149' indexRangeExact='true' timescale='48000'>"
+        "<Initialization range='0-861'/></SegmentBase></Representation></AdaptationSet></Period>"
+        "<Period id='2' start='PT6S'><AdaptationSet contentType='video' mimeType='video/mp4'>" +
+        NumberedSegments + "<Representation id='v2' bandwidth='300000'/></AdaptationSet></Period></MPD>";
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == ManifestTarget) return test::OriginAnswer{200, manifest};
+        return test::OriginAnswer{200, test::generatedBody(target)};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url(ManifestTarget));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"v1", "a1", "v2"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    const auto requests = origin.requests();
+    const std::set<std::string> fetched(requests.begin(), requests.end());
+    EXPECT_EQ(fetched, (std::set<std::string>{ManifestTarget, "/show/init-v1.mp4", "/show/seg-v1-60000.m4s",
+                                              "/show/seg-v1-62000.m4s", "/show/seg-v1-64000.m4s", "/show/single/a1.mp4",
+                                              "/show/init-v2.mp4", "/show/seg-v2-1.m4s", "/show/seg-v2-2.m4s"}));
+    origin.stop();
+
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const auto served = test::httpGet(std::stoi(utils::Url(server->getLocalUrl()).port()), "/master.mpd");
+    server->stop();
+    ASSERT_EQ(served.status, 200);
+    const auto copy = media::playlist::dash::DashParser().createMpd(served.body);
+    const auto& periods = copy->getPeriods();
+    ASSERT_EQ(periods.size(), 2u) << served.body;
+    EXPECT_EQ(periods[0]->getStart(), "PT0S");
+    EXPECT_EQ(periods[1]->getStart(), "PT6S");
+    // The lengths derived from the starts are written out, so that every player times them alike.
+    EXPECT_EQ(periods[0]->getDuration(), "PT6S");
+    EXPECT_EQ(periods[1]->getDuration(), "PT4S");
+    const auto& sets = periods[0]->getAdaptationSets();
+    ASSERT_EQ(sets.size(), 2u) << served.body;
+    EXPECT_EQ(sets[0]->getSegmentTemplate()->getPresentationTimeOffset(), 60000);
+    // So are the counts of a timeline that repeats to the Period's end.
+    EXPECT_EQ(sets[0]->getSegmentTemplate()->getTimeline()->getSegments().at(0)->getRepetitions(), 2);
+    const auto single = sets[1]->getRepresentations().at(0);
+    EXPECT_EQ(single->getBaseUrl(), "/show/single/a1.mp4");
+    const auto segmentBase = single->getSegmentBase();
+    ASSERT_NE(segmentBase, nullptr) << served.body;
+    EXPECT_EQ(segmentBase->getIndexRange(), "862-1149");
+    EXPECT_EQ(segmentBase->getIndexRangeExact(), "true");
+    EXPECT_EQ(segmentBase->getTimescale(), "48000");
+    EXPECT_EQ(segmentBase->getInitializationRange(), "0-861");
 }
 
 /// The video frames that GStreamer's player hands its sink when it plays the URL to its end; 0 when
@@ -289,6 +440,7 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
             return test::OriginAnswer{200, test::readWholeFile(media.file(file->second)).value_or("")};
         });
         manifest = replaced(replaced(shape.manifest, "{ORIGIN}", origin.url("")), "{VCODECS}", codecs);
+        if (!shape.singleFile.empty() || !shape.played) continue;
         test::TemporaryDirectory store;
         const auto path = store.file("download.db");
         {
@@ -309,6 +461,81 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
         server->stop();
     }
+}
+
+}  // namespace
+}  // namespace yv::core::downloads
+
+namespace yv::core::downloads {
+namespace {
+
+/// The manifest with a presentationTimeOffset of the given seconds on every template, in its timescale.
+std::string withOffset(std::string manifest, long long seconds) {
+    const std::string attribute = "<SegmentTemplate timescale=\"";
+    for (auto at = manifest.find(attribute); at != std::string::npos; at = manifest.find(attribute, at + 1)) {
+        const auto begin = at + attribute.size();
+        const auto timescale = std::stoll(manifest.substr(begin, manifest.find('"', begin) - begin));
+        manifest.insert(at + std::string("<SegmentTemplate").size(),
+                        " presentationTimeOffset=\"" + std::to_string(seconds * timescale) + "\"");
+    }
+    return manifest;
+}
+
+// A presentation whose media times start a minute in, as a service cuts it from a longer one, with
+// the offset that maps them to the Period and the video's timeline repeating to the Period's end.
+TEST(ManifestShape, ATimelineAfterAPresentationTimeOffsetPlaysOfflineAsFromItsFiles) {
+    if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(test::succeeds("command -v gst-launch-1.0"))
+        << "GStreamer is not installed: scripts/install-deps installs it";
+    test::TemporaryDirectory media;
+    const std::string encode = "cd " + media.file("") +
+                               " && ffmpeg -hide_banner -f lavfi -i testsrc=size=320x180:rate=25:duration=6"
+                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5.9"
+                               " -c:v libx264 -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac"
+                               " -output_ts_offset 60 -f dash -seg_duration 2 -use_template 1 -use_timeline 1"
+                               " -init_seg_name 'init-$RepresentationID$.mp4'"
+                               " -media_seg_name 'seg-$RepresentationID$-$Time$.m4s'"
+                               " -adaptation_sets 'id=0,streams=v id=1,streams=a' packaged.mpd";
+    if (!test::succeeds(encode)) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC into DASH segments";
+    // The presentation as its files describe it, every segment listed.
+    const auto listed =
+        withOffset(test::withTemplatesOnTheSets(test::readWholeFile(media.file("packaged.mpd")).value()), 60);
+    std::ofstream(media.file("listed.mpd")) << listed;
+    const auto source = test::frameChecksums(media.file("listed.mpd"));
+    ASSERT_FALSE(source.empty());
+    // The origin's manifest lets the video's timeline repeat to the end of the Period instead.
+    std::string manifest = listed;
+    const auto repeated = manifest.find(" r=\"2\"");
+    ASSERT_NE(repeated, std::string::npos) << manifest;
+    manifest.replace(repeated, 7, " r=\"-1\"");
+
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == "/media/manifest.mpd") return test::OriginAnswer{200, manifest};
+        const auto bytes = test::readWholeFile(media.file(target.substr(std::string("/media/").size())));
+        if (!bytes) return test::OriginAnswer{404, ""};
+        return test::OriginAnswer{200, *bytes};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url("/media/manifest.mpd"));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"0", "1"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    // Three video segments and as many audio ones: nothing past the Period's end.
+    for (const auto& target : origin.requests()) EXPECT_EQ(origin.requestsFor(target), 1) << target;
+    EXPECT_EQ(origin.requests().size(), 1u + 2 * 4);
+    origin.stop();
+
+    auto server = LocalContentServer::create(path);
+    server->start();
+    EXPECT_EQ(test::frameChecksums(server->getLocalUrl()), source);
+    // GStreamer 1.22 reaches the end of such a presentation at once, from its files as well, without
+    // a frame; offline it must do no worse than from the files.
+    EXPECT_GE(framesPlayedByGStreamer(server->getLocalUrl()),
+              framesPlayedByGStreamer("file://" + media.file("listed.mpd")));
+    server->stop();
 }
 
 }  // namespace

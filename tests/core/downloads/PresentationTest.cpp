@@ -42,30 +42,13 @@ std::string encode(const std::string& directory, const std::string& segmentName,
     return readFile(directory + "/source.mpd");
 }
 
-/// The same manifest with each Representation's SegmentTemplate moved up to its AdaptationSet.
-std::string withTemplatesOnTheSets(std::string manifest) {
-    for (auto representation = manifest.find("<Representation"); representation != std::string::npos;
-         representation = manifest.find("<Representation", representation + 1)) {
-        const auto start = manifest.find("<SegmentTemplate", representation);
-        const auto end = manifest.find("</SegmentTemplate>", start);
-        if (start == std::string::npos || end == std::string::npos) break;
-        if (start > manifest.find("</Representation>", representation)) continue;
-        const auto length = end + std::string("</SegmentTemplate>").size() - start;
-        const auto segmentTemplate = manifest.substr(start, length) + "\n";
-        manifest.erase(start, length);
-        manifest.insert(representation, segmentTemplate);
-        representation += segmentTemplate.size();
-    }
-    return manifest;
-}
-
 void expectOfflinePlaybackEqualsSource(const std::string& segmentName, bool timeline) {
     if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
     const auto root = media.file("");
     const auto source = encode(root, segmentName, timeline);
     if (source.empty()) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and FLAC into DASH segments";
-    const auto manifest = withTemplatesOnTheSets(source);
+    const auto manifest = test::withTemplatesOnTheSets(source);
     std::ofstream(media.file("subtitles.vtt")) << Subtitles;
 
     test::ContentOrigin origin([&](const std::string& target) {

@@ -1,7 +1,7 @@
 #pragma once
 
 /// An AdaptationSet: its attributes (texts empty and numbers -1 when absent), its descriptors, the
-/// text of its BaseURL, an optional SegmentTemplate, the name of a segment addressing that the reader
+/// text of its BaseURL, an optional SegmentBase and SegmentTemplate, the name of a segment addressing that the reader
 /// does not apply (empty when none) and its Representations in document order.
 ///
 /// Plain data, owned by its Period. List getters return the stored lists, so changes made through
@@ -15,6 +15,7 @@
 #include "core/media/playlist/dash/DashContentProtectionElement.h"
 #include "core/media/playlist/dash/DashElement.h"
 #include "core/media/playlist/dash/DashRepresentationElement.h"
+#include "core/media/playlist/dash/DashSegmentBaseElement.h"
 #include "core/media/playlist/dash/DashSegmentTemplateElement.h"
 
 namespace yv::core::media::playlist::dash {
@@ -64,6 +65,8 @@ public:
     void setContentProtections(const std::vector<DashContentProtectionElement::Ptr>& v);
     const std::string& getBaseUrl() const { return baseUrl; }
     void setBaseUrl(const std::string& v) { baseUrl = v; }
+    DashSegmentBaseElement::Ptr getSegmentBase() const { return segmentBase; }
+    void setSegmentBase(DashSegmentBaseElement::Ptr v) { segmentBase = std::move(v); }
     DashSegmentTemplateElement::Ptr getSegmentTemplate() const { return segmentTemplate; }
     void setSegmentTemplate(DashSegmentTemplateElement::Ptr v) { segmentTemplate = std::move(v); }
     const std::string& getUnreadAddressing() const { return unreadAddressing; }
@@ -90,6 +93,7 @@ private:
     std::vector<DashAudioChannelConfigurationElement::Ptr> audioChannelConfigurations;
     std::vector<DashContentProtectionElement::Ptr> contentProtections;
     std::string baseUrl;
+    DashSegmentBaseElement::Ptr segmentBase;
     DashSegmentTemplateElement::Ptr segmentTemplate;
     std::string unreadAddressing;
     std::vector<DashRepresentationElement::Ptr> representations;

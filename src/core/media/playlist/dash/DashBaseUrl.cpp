@@ -25,6 +25,10 @@ size_t schemeLength(const std::string& text) {
 
 std::string DashBaseUrl::prefixFor(const std::string& base, const std::string& reference) {
     if (base.empty() || schemeLength(reference) > 0) return "";
+    // A reference without a path names the base's own path: with a query of its own in place of the
+    // base's, or else with the base's query, and the fragment of the reference at most.
+    if (reference.empty() || reference[0] == '#') return base.substr(0, base.find('#'));
+    if (reference[0] == '?') return base.substr(0, base.find_first_of("?#"));
     const size_t scheme = schemeLength(base);
     const bool hasAuthority = base.compare(scheme, 2, "//") == 0;
     const size_t pathBegin = hasAuthority ? base.find_first_of("/?#", scheme + 2) : scheme;

@@ -2,8 +2,9 @@
 
 /// Puts a BaseURL in front of a reference the way a player resolves one against the other: an
 /// absolute reference stands alone, one that begins with "/" keeps only the scheme and host of
-/// the base, and any other replaces what follows the last "/" of the base's path (a last segment of
-/// "." or ".." is a folder, so it stays).
+/// the base, one that begins with "?" keeps the base's path, an empty one or one that begins with
+/// "#" names the base itself, and any other replaces what follows the last "/" of the base's path (a
+/// last segment of "." or ".." is a folder, so it stays).
 ///
 /// Plain text work: nothing is escaped and dot segments stay, for the downloader to remove when it
 /// resolves the result against the manifest's URL. Stateless; safe on any thread.

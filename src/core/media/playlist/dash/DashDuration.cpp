@@ -171,6 +171,24 @@ std::optional<DashDuration> DashDuration::minus(const DashDuration& other) const
     return DashDuration(a - b, common);
 }
 
+std::string DashDuration::text() const {
+    const unsigned long long power = powerOfTen(scale);
+    std::string fraction = std::to_string(mantissa % power);
+    if (scale == 0) return "PT" + std::to_string(mantissa) + "S";
+    fraction.insert(0, static_cast<size_t>(scale) - fraction.size(), '0');
+    return "PT" + std::to_string(mantissa / power) + "." + fraction + "S";
+}
+
+std::optional<DashDuration> DashDuration::plus(const DashDuration& other) const {
+    const int common = scale > other.scale ? scale : other.scale;
+    unsigned long long a = mantissa, b = other.mantissa;
+    if (!multiplyInto(a, powerOfTen(common - scale)) || !multiplyInto(b, powerOfTen(common - other.scale)) ||
+        !addInto(a, b)) {
+        return std::nullopt;
+    }
+    return DashDuration(a, common);
+}
+
 unsigned long long DashDuration::segmentsFrom(long long startTicks, long long segmentTicks,
                                               unsigned int timescale) const {
     if (segmentTicks <= 0) return 0;

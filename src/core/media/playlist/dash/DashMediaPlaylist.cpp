@@ -68,10 +68,16 @@ void DashMediaPlaylist::refuseUnwritableModel() {
                 DashRepresentationAdapter().validateInput(representation);
             const auto segmentTemplate = set->getSegmentTemplate();
             if (!segmentTemplate) continue;
-            const int timescale = static_cast<int>(segmentTemplate->getTimescale());
-            if (timescale < 0) {
-                YV_THROW_LOGGED(nullptr,
-                                "A SegmentTemplate has the negative timescale " + utils::toString<int>(timescale));
+            if (!segmentTemplate->getUnheldNumber().empty()) {
+                // Only a negative timescale is set while noted; any other number that is not held
+                // refuses the set's tracks, not the manifest.
+                if (segmentTemplate->isTimescaleGiven() &&
+                    segmentTemplate->getUnheldNumber().rfind("timescale=", 0) == 0) {
+                    const int timescale = static_cast<int>(segmentTemplate->getTimescale());
+                    YV_THROW_LOGGED(nullptr,
+                                    "A SegmentTemplate has the negative timescale " + utils::toString<int>(timescale));
+                }
+                continue;
             }
             if (const auto timeline = segmentTemplate->getTimeline()) {
                 for (const auto& segment : timeline->getSegments()) DashSegmentAdapter().validateInput(segment);
@@ -91,7 +97,67 @@ std::string beneath(const std::string& base, const std::string& own) {
     return own.empty() ? base : DashBaseUrl::resolve(base, own);
 }
 
+// The segment addressing that a Representation's templates give, level by level, as a player
+// merges them: each level lends what it states to the levels below it.
+struct Addressing {
+    bool present = false;
+    unsigned int timescale = 1;
+    std::string initialization;
+    std::string media;
+    long long startNumber = -1;
+    long long duration = -1;
+    long long offset = -1;
+    DashSegmentTimelineElement::Ptr timeline;
+    std::string unheldNumber;
+
+    Addressing beneath(const DashSegmentTemplateElement* level) const {
+        Addressing merged = *this;
+        if (!level) return merged;
+        merged.present = true;
+        if (level->isTimescaleGiven()) merged.timescale = level->getTimescale();
+        if (!level->getInitializationTemplate().empty()) merged.initialization = level->getInitializationTemplate();
+        if (!level->getMediaTemplate().empty()) merged.media = level->getMediaTemplate();
+        if (level->getStartNumber() != -1) merged.startNumber = level->getStartNumber();
+        if (level->getDuration() != -1) merged.duration = level->getDuration();
+        if (level->getPresentationTimeOffset() != -1) merged.offset = level->getPresentationTimeOffset();
+        if (level->getTimeline()) merged.timeline = level->getTimeline();
+        if (merged.unheldNumber.empty()) merged.unheldNumber = level->getUnheldNumber();
+        return merged;
+    }
+};
+
+bool sameEntries(DashSegmentTimelineElement& a, DashSegmentTimelineElement& b) {
+    const auto& left = a.getSegments();
+    const auto& right = b.getSegments();
+    if (left.size() != right.size()) return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (!left[i] || !right[i]) return left[i] == right[i];
+        if (left[i]->getStartTime() != right[i]->getStartTime() || left[i]->getDuration() != right[i]->getDuration() ||
+            left[i]->getRepetitions() != right[i]->getRepetitions() ||
+            left[i]->getUnheldNumber() != right[i]->getUnheldNumber())
+            return false;
+    }
+    return true;
+}
+
+// Whether the two give the same chunk URLs and durations and the same file of the track. The number
+// counts only without a timeline, which takes precedence over a duration.
+bool sameSegments(const Addressing& a, const Addressing& b) {
+    if (a.present != b.present) return false;
+    if (!a.present) return true;
+    if (a.timescale != b.timescale || a.initialization != b.initialization || a.media != b.media ||
+        std::max(a.offset, 0LL) != std::max(b.offset, 0LL) || a.unheldNumber != b.unheldNumber ||
+        !a.timeline != !b.timeline) {
+        return false;
+    }
+    if (a.timeline) return a.timeline == b.timeline || sameEntries(*a.timeline, *b.timeline);
+    return a.duration == b.duration &&
+           (a.startNumber == -1 ? 1 : a.startNumber) == (b.startNumber == -1 ? 1 : b.startNumber);
+}
+
 // Why a Representation's segments cannot be fetched as a player would fetch them; empty when they can.
+// The reader takes its set's template; a template of the Period or of the Representation is refused
+// only where what it lends changes what the set's alone gives.
 std::string unreadAddressingOf(const DashPeriodElement& period, const DashAdaptationSetElement& set,
                                const DashRepresentationElement& representation) {
     const struct {
@@ -103,6 +169,48 @@ std::string unreadAddressingOf(const DashPeriodElement& period, const DashAdapta
     for (const auto& level : levels) {
         if (!level.element.empty()) {
             return std::string("its ") + level.level + " has a " + level.element + " of its own, which is not read";
+        }
+    }
+    const auto periodTemplate = period.getSegmentTemplate();
+    const auto ownTemplate = representation.getSegmentTemplate();
+    if (!periodTemplate && !ownTemplate) return std::string();
+    const Addressing read = Addressing().beneath(set.getSegmentTemplate().get());
+    const Addressing ofPeriod = Addressing().beneath(periodTemplate.get()).beneath(set.getSegmentTemplate().get());
+    const Addressing given = ofPeriod.beneath(ownTemplate.get());
+    if (sameSegments(given, read)) return std::string();
+    // Without a media template of any level, a set without its own addresses no segments: its
+    // Representations stay single files.
+    if (!set.getSegmentTemplate() && given.media.empty()) return std::string();
+    const char* level = ownTemplate && !sameSegments(given, ofPeriod) ? "Representation" : "Period";
+    return std::string("its ") + level + " has a SegmentTemplate of its own, which is not read";
+}
+
+// Why the set's template cannot give a track's chunks; empty when it can: a number that the model
+// does not hold, or a repetition whose end the manifest does not give.
+std::string unaddressableSegmentsOf(const DashSegmentTemplateElement& segmentTemplate,
+                                    const std::optional<DashDuration>& periodLength) {
+    if (!segmentTemplate.getUnheldNumber().empty()) {
+        return "its SegmentTemplate has " + segmentTemplate.getUnheldNumber() + ", which the reader cannot hold";
+    }
+    const auto timeline = segmentTemplate.getTimeline();
+    if (!timeline) {
+        if (periodLength || segmentTemplate.getDuration() <= 0) return std::string();
+        return "the length of its Period is not known, so neither is the number of its segments";
+    }
+    const auto& segments = timeline->getSegments();
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (!segments[i]) continue;
+        if (!segments[i]->getUnheldNumber().empty()) {
+            return "its SegmentTimeline has an S with " + segments[i]->getUnheldNumber() +
+                   ", which the reader cannot hold";
+        }
+        if (segments[i]->getRepetitions() >= 0) continue;
+        if (i + 1 < segments.size()) {
+            if (segments[i + 1] && segments[i + 1]->getStartTime() == -1) {
+                return "its SegmentTimeline repeats an S up to the next one, which has no t";
+            }
+        } else if (!periodLength) {
+            return "the length of its Period is not known, so neither is the end of its SegmentTimeline";
         }
     }
     return std::string();
@@ -134,14 +242,19 @@ void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& pe
                                                      const std::optional<DashDuration>& periodLength,
                                                      DashChunkBudget& budget) {
     const auto segmentTemplate = set->getSegmentTemplate();
+    std::string unaddressable;
     if (segmentTemplate) {
         YV_LOG_DEBUG(nullptr, "SegmentTemplate media template = %s initialization template = %s ",
                      segmentTemplate->getMediaTemplate().c_str(), segmentTemplate->getInitializationTemplate().c_str());
+        budget.walkTimelineEntries(segmentTemplate->getTimeline() ? segmentTemplate->getTimeline()->getSegments().size()
+                                                                  : 0);
+        unaddressable = unaddressableSegmentsOf(*segmentTemplate, periodLength);
     }
     for (const auto& representation : set->getRepresentations()) {
         auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
         const std::string& id = representation->getIdentifier();
-        const std::string unread = unreadAddressingOf(period, *set, *representation);
+        std::string unread = unreadAddressingOf(period, *set, *representation);
+        if (unread.empty()) unread = unaddressable;
         if (!unread.empty()) {
             // Listed all the same, so that the application sees the track and learns why it cannot have it.
             track->setType(getTrackType(*set));
@@ -154,9 +267,10 @@ void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& pe
         } else if (!segmentTemplate) {
             track->setType(MediaTrackType::Subtitle);
             track->setBitrate(representation->getBandwidth());
-            // The file is the Representation's own BaseURL; one above it names a folder at most.
+            // The file is the Representation's own BaseURL; one above it names a folder at most. An
+            // empty one names the base it stands beneath.
             const std::string& own = representation->getBaseUrl();
-            if (own.empty()) {
+            if (!representation->isBaseUrlGiven()) {
                 track->setRefusal(refusalOfTrack(id, "its Representation has no BaseURL of its own to name its file"));
                 budget.spendTextBytes(track->getRefusal().size());
             } else {
@@ -207,28 +321,40 @@ MediaTrackType DashMediaPlaylist::getTrackType(const DashAdaptationSetElement& s
     return MediaTrackType::None;
 }
 
-// Every Period's own duration, or else what the presentation's duration leaves when every other
-// Period states its own. Only a single Period without a readable duration can be given a length,
-// so the presentation is walked once, not once per Period.
+// Each Period's length as a player takes it: its duration; without one, up to the start of the
+// next Period, or for the last one up to the end of the presentation. A Period starts at its start;
+// without one, where the Period before it ends when that one states its duration, and the first
+// one at 0. A text that is present but cannot be read leaves what depends on it unknown.
 std::vector<std::optional<DashDuration>> DashMediaPlaylist::getPeriodLengths() {
     const auto& periods = model->getPeriods();
-    std::vector<std::optional<DashDuration>> lengths;
-    lengths.reserve(periods.size());
-    size_t unknown = 0;
-    size_t unknownIndex = 0;
+    std::vector<std::optional<DashDuration>> starts;
+    std::vector<std::optional<DashDuration>> durations;
+    starts.reserve(periods.size());
+    durations.reserve(periods.size());
     for (size_t index = 0; index < periods.size(); ++index) {
-        lengths.push_back(DashDuration::parse(periods[index]->getDuration()));
-        if (!lengths.back()) {
-            ++unknown;
-            unknownIndex = index;
+        const auto& period = *periods[index];
+        durations.push_back(DashDuration::parse(period.getDuration()));
+        if (!period.getStart().empty()) {
+            starts.push_back(DashDuration::parse(period.getStart()));
+        } else if (index == 0) {
+            starts.push_back(DashDuration::zero());
+        } else if (starts[index - 1] && durations[index - 1]) {
+            starts.push_back(starts[index - 1]->plus(*durations[index - 1]));
+        } else {
+            starts.push_back(std::nullopt);
         }
     }
-    if (unknown != 1 || !periods[unknownIndex]->getDuration().empty()) return lengths;
-    std::optional<DashDuration> remaining = DashDuration::parse(model->getMediaPresentationDuration());
-    for (size_t other = 0; remaining && other < lengths.size(); ++other) {
-        if (other != unknownIndex) remaining = remaining->minus(*lengths[other]);
+    std::vector<std::optional<DashDuration>> lengths;
+    lengths.reserve(periods.size());
+    for (size_t index = 0; index < periods.size(); ++index) {
+        if (!periods[index]->getDuration().empty()) {
+            lengths.push_back(durations[index]);
+            continue;
+        }
+        const std::optional<DashDuration> end =
+            index + 1 < periods.size() ? starts[index + 1] : DashDuration::parse(model->getMediaPresentationDuration());
+        lengths.push_back(end && starts[index] ? end->minus(*starts[index]) : std::nullopt);
     }
-    lengths[unknownIndex] = remaining;
     return lengths;
 }
 

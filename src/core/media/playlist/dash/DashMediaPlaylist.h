@@ -37,6 +37,10 @@ public:
     void addTrack(MediaTrack::Ptr track);
     void removeTrack(MediaTrack::Ptr track);
 
+    /// The length of each Period of the model, in order, as a player derives it from the Periods'
+    /// durations and starts and the presentation's duration; nothing where the manifest gives none.
+    std::vector<std::optional<DashDuration>> getPeriodLengths();
+
 private:
     void refuseUnwritableModel();
     void createTracks();
@@ -48,7 +52,6 @@ private:
                              DashSegmentTemplateElement::Ptr segmentTemplate, const std::string& baseUrl,
                              const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
     MediaTrackType getTrackType(const DashAdaptationSetElement& set);
-    std::vector<std::optional<DashDuration>> getPeriodLengths();
 
     std::vector<MediaTrack::Ptr> tracks;
     DashMpdElement::Ptr model;

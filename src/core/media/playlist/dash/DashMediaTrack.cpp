@@ -1,5 +1,7 @@
 #include "core/media/playlist/dash/DashMediaTrack.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/dash/DashBaseUrl.h"
@@ -17,9 +19,9 @@ long long advance(long long time, unsigned long long count, long long step) {
                                   count * static_cast<unsigned long long>(step));
 }
 
-// A timescale read from a negative text holds a huge unsigned value; it counts as no timescale.
+// The all-ones timescale stands for an absent one.
 bool isPositive(unsigned int timescale) {
-    return static_cast<int>(timescale) > 0;
+    return timescale > 0 && timescale != DashSegmentTemplateElement::AbsentTimescale;
 }
 
 // How many segments of the given length, from start on, fall before end.
@@ -141,9 +143,31 @@ void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
     const auto& segments = segmentTemplate->getTimeline()->getSegments();
     const unsigned int timescale = segmentTemplate->getTimescale();
     budget.walkTimelineEntries(segments.size());
+    const std::vector<unsigned long long> counts = segmentCounts(*segmentTemplate, periodLength);
     std::vector<Run> runs;
     long long time = 0;
     for (size_t i = 0; i < segments.size(); ++i) {
+        const DashSegmentElement& segment = *segments[i];
+        if (segment.getStartTime() != -1) time = segment.getStartTime();
+        const long long d = segment.getDuration();
+        budget.reserveChunks(counts[i]);
+        if (counts[i] > 0) runs.push_back({time, counts[i], d, static_cast<float>(d) / static_cast<float>(timescale)});
+        time = advance(time, counts[i], d);
+    }
+    appendChunks(mediaUrl, DashTemplateText::Time, runs, budget);
+}
+
+std::vector<unsigned long long> DashMediaTrack::segmentCounts(const DashSegmentTemplateElement& segmentTemplate,
+                                                              const std::optional<DashDuration>& periodLength) {
+    std::vector<unsigned long long> counts;
+    const auto timeline = segmentTemplate.getTimeline();
+    if (!timeline) return counts;
+    const auto& segments = timeline->getSegments();
+    const unsigned int timescale = segmentTemplate.getTimescale();
+    counts.reserve(segments.size());
+    long long time = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (!segments[i]) YV_THROW_LOGGED(nullptr, "NULL DashSegmentElement pointer passed");
         const DashSegmentElement& segment = *segments[i];
         if (segment.getStartTime() != -1) time = segment.getStartTime();
         const long long d = segment.getDuration();
@@ -152,16 +176,17 @@ void DashMediaTrack::createChunksUsingSegmentTimeline(std::string mediaUrl,
             count = static_cast<unsigned long long>(segment.getRepetitions()) + 1;
         } else if (i + 1 < segments.size()) {
             // A negative repeat count runs up to the start of the next S, when that S states one.
-            const long long next = segments[i + 1]->getStartTime();
+            const long long next = segments[i + 1] ? segments[i + 1]->getStartTime() : -1;
             if (next != -1) count = segmentsBetween(time, next, d);
         } else if (periodLength && isPositive(timescale)) {
-            count = periodLength->segmentsFrom(time, d, timescale);
+            // Times are media times: the Period ends its length after the presentation time offset.
+            const long long offset = std::max(segmentTemplate.getPresentationTimeOffset(), 0LL);
+            count = periodLength->segmentsFrom(advance(time, 1, -offset), d, timescale);
         }
-        budget.reserveChunks(count);
-        if (count > 0) runs.push_back({time, count, d, static_cast<float>(d) / static_cast<float>(timescale)});
+        counts.push_back(count);
         time = advance(time, count, d);
     }
-    appendChunks(mediaUrl, DashTemplateText::Time, runs, budget);
+    return counts;
 }
 
 void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate) {
@@ -173,7 +198,7 @@ void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegment
                                                const std::optional<DashDuration>& periodLength,
                                                DashChunkBudget& budget) {
     if (!segmentTemplate) YV_THROW_LOGGED(nullptr, "A SegmentTemplate is needed to make chunks");
-    const int duration = segmentTemplate->getDuration();
+    const long long duration = segmentTemplate->getDuration();
     const unsigned int timescale = segmentTemplate->getTimescale();
     unsigned long long count = 1;
     if (periodLength && duration > 0 && isPositive(timescale))

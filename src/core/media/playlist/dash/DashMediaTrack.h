@@ -66,6 +66,12 @@ public:
     void createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate,
                                    const std::optional<DashDuration>& periodLength, DashChunkBudget& budget);
 
+    /// How many segments each S of the template's timeline stands for: r + 1, or for a negative r
+    /// those up to the next S's t or, for the last S, to the end of the Period when its length is
+    /// known (0 otherwise). Empty without a timeline.
+    static std::vector<unsigned long long> segmentCounts(const DashSegmentTemplateElement& segmentTemplate,
+                                                         const std::optional<DashDuration>& periodLength);
+
     /// Fills every "$Time$" of the URL with the time and appends the chunk; throws std::out_of_range
     /// when the URL has none.
     void addChunk(long long time, float duration, std::string url);

@@ -1,7 +1,8 @@
 #pragma once
 
 /// A Representation: id and bandwidth (both required), width and height (-1 when absent), mimeType,
-/// sar, codecs, scanType, the text of its BaseURL (empty when absent) and the name of a segment
+/// sar, codecs, scanType, the text of its BaseURL (empty when absent or empty), its SegmentBase and
+/// the SegmentTemplate of its own that refines its set's (null when none), and the name of a segment
 /// addressing of its own that the reader does not apply (empty when none).
 ///
 /// Plain data, owned by its AdaptationSet.
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "core/media/playlist/dash/DashElement.h"
+#include "core/media/playlist/dash/DashSegmentBaseElement.h"
+#include "core/media/playlist/dash/DashSegmentTemplateElement.h"
 
 namespace yv::core::media::playlist::dash {
 
@@ -35,7 +38,16 @@ public:
     const std::string& getScanType() const { return scanType; }
     void setScanType(const std::string& value) { scanType = value; }
     const std::string& getBaseUrl() const { return baseUrl; }
-    void setBaseUrl(const std::string& value) { baseUrl = value; }
+    void setBaseUrl(const std::string& value) {
+        baseUrl = value;
+        baseUrlGiven = true;
+    }
+    /// Whether a BaseURL was set, an empty one included: an empty reference names its base.
+    bool isBaseUrlGiven() const { return baseUrlGiven; }
+    DashSegmentBaseElement::Ptr getSegmentBase() const { return segmentBase; }
+    void setSegmentBase(DashSegmentBaseElement::Ptr value) { segmentBase = std::move(value); }
+    DashSegmentTemplateElement::Ptr getSegmentTemplate() const { return segmentTemplate; }
+    void setSegmentTemplate(DashSegmentTemplateElement::Ptr value) { segmentTemplate = std::move(value); }
     const std::string& getUnreadAddressing() const { return unreadAddressing; }
     void setUnreadAddressing(const std::string& value) { unreadAddressing = value; }
 
@@ -49,6 +61,9 @@ private:
     std::string codecs;
     std::string scanType;
     std::string baseUrl;
+    bool baseUrlGiven = false;
+    DashSegmentBaseElement::Ptr segmentBase;
+    DashSegmentTemplateElement::Ptr segmentTemplate;
     std::string unreadAddressing;
 };
 

@@ -6,6 +6,7 @@
 /// absent start time or duration. Plain data, owned by its timeline through a shared pointer.
 
 #include <memory>
+#include <string>
 
 #include "core/media/playlist/dash/DashElement.h"
 
@@ -24,11 +25,15 @@ public:
     long long getDuration() const { return duration; }
     int getRepetitions() const { return repetitions; }
     void setRepetitions(int value) { repetitions = value; }
+    /// The first attribute whose number its field cannot hold, as name="text"; empty when none.
+    const std::string& getUnheldNumber() const { return unheldNumber; }
+    void setUnheldNumber(const std::string& value) { unheldNumber = value; }
 
 private:
     long long startTime;
     long long duration;
     int repetitions;
+    std::string unheldNumber;
 };
 
 }  // namespace yv::core::media::playlist::dash

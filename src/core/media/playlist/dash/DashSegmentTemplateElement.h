@@ -1,9 +1,11 @@
 #pragma once
 
 /// A SegmentTemplate: timescale, the initialization and media templates with their placeholders as
-/// read, startNumber and duration (-1 when absent), and an optional timeline.
+/// read, startNumber, duration and presentationTimeOffset (-1 when absent), and an optional timeline.
 ///
-/// Plain data, owned by its AdaptationSet. The timeline is shared, not copied, by getTimeline.
+/// Plain data, owned by its AdaptationSet (or, lending its attributes to the levels below, by a
+/// Period or a Representation). The timeline is shared, not copied, by getTimeline. Numbers have 64
+/// bits, as the manifest's unsigned 32-bit startNumber and duration, and its 64-bit offset, need.
 
 #include <memory>
 #include <string>
@@ -24,25 +26,39 @@ public:
     ~DashSegmentTemplateElement() override;
 
     unsigned int getTimescale() const { return timescale; }
-    void setTimescale(unsigned int value) { timescale = value; }
+    void setTimescale(unsigned int value) {
+        timescale = value;
+        timescaleGiven = true;
+    }
+    /// Whether a timescale was set, rather than left at its default of 1.
+    bool isTimescaleGiven() const { return timescaleGiven; }
     const std::string& getInitializationTemplate() const { return initializationTemplate; }
     void setInitializationTemplate(const std::string& value) { initializationTemplate = value; }
     const std::string& getMediaTemplate() const { return mediaTemplate; }
     void setMediaTemplate(const std::string& value) { mediaTemplate = value; }
-    int getStartNumber() const { return startNumber; }
-    void setStartNumber(int value) { startNumber = value; }
-    int getDuration() const { return duration; }
-    void setDuration(int value) { duration = value; }
+    long long getStartNumber() const { return startNumber; }
+    void setStartNumber(long long value) { startNumber = value; }
+    long long getDuration() const { return duration; }
+    void setDuration(long long value) { duration = value; }
+    long long getPresentationTimeOffset() const { return presentationTimeOffset; }
+    void setPresentationTimeOffset(long long value) { presentationTimeOffset = value; }
     DashSegmentTimelineElement::Ptr getTimeline() const { return timeline; }
     void setTimeline(DashSegmentTimelineElement::Ptr value) { timeline = std::move(value); }
+    /// The first number attribute that its field cannot hold, as name="text" the way the manifest
+    /// wrote it; empty when every number is held. A negative timescale is noted here as well.
+    const std::string& getUnheldNumber() const { return unheldNumber; }
+    void setUnheldNumber(const std::string& value) { unheldNumber = value; }
 
 private:
     unsigned int timescale = 1;
+    bool timescaleGiven = false;
     std::string initializationTemplate;
     std::string mediaTemplate;
-    int startNumber = -1;
-    int duration = -1;
+    long long startNumber = -1;
+    long long duration = -1;
+    long long presentationTimeOffset = -1;
     DashSegmentTimelineElement::Ptr timeline;
+    std::string unheldNumber;
 };
 
 }  // namespace yv::core::media::playlist::dash

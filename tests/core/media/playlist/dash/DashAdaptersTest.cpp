@@ -147,8 +147,18 @@ TEST(DashRepresentationAdapter, RewritesItsAttributesAndTheLastBaseUrl) {
         {"<Representation id='v' bandwidth='1'><BaseURL>one/</BaseURL><SegmentTemplate duration='1'/>"
          "<BaseURL>two/</BaseURL></Representation>",
          "<Representation id=\"v\" bandwidth=\"1\"><BaseURL>two/</BaseURL></Representation>"},
+        // A single file keeps the index and initialization ranges by which a player reads it.
+        {"<Representation id='v' bandwidth='1'><BaseURL>v.mp4</BaseURL><SegmentBase indexRangeExact='true' "
+         "timescale='90000' indexRange='862-1149' presentationTimeOffset='9'><Initialization range='0-861'/>"
+         "<RepresentationIndex sourceURL='i'/></SegmentBase></Representation>",
+         "<Representation id=\"v\" bandwidth=\"1\"><BaseURL>v.mp4</BaseURL><SegmentBase timescale=\"90000\" "
+         "presentationTimeOffset=\"9\" indexRange=\"862-1149\" indexRangeExact=\"true\">"
+         "<Initialization range=\"0-861\" /></SegmentBase></Representation>"},
+        {"<Representation id='v' bandwidth='1'><SegmentBase><Initialization/></SegmentBase></Representation>",
+         "<Representation id=\"v\" bandwidth=\"1\"><SegmentBase><Initialization /></SegmentBase></Representation>"},
+        // An empty BaseURL names its base, so it is kept.
         {"<Representation id='v' bandwidth='1'><BaseURL/></Representation>",
-         "<Representation id=\"v\" bandwidth=\"1\" />"},
+         "<Representation id=\"v\" bandwidth=\"1\"><BaseURL /></Representation>"},
     };
     for (const auto& c : cases) EXPECT_EQ(rewrite<DashRepresentationAdapter>(c.in), c.out) << c.in;
 }
@@ -184,6 +194,11 @@ TEST(DashSegmentTemplateAdapter, RewritesTemplateAndTimeline) {
          "<SegmentTemplate timescale=\"1\"><SegmentTimeline><S d=\"1\" /></SegmentTimeline></SegmentTemplate>"},
         {"<SegmentTemplate><SegmentTimeline/></SegmentTemplate>",
          "<SegmentTemplate timescale=\"1\"><SegmentTimeline /></SegmentTemplate>"},
+        // The offset, the number and the duration have 64 bits, and a timescale all 32.
+        {"<SegmentTemplate timescale='4294967294' presentationTimeOffset='9223372036854775807' "
+         "startNumber='4294967295' duration='3000000000'/>",
+         "<SegmentTemplate timescale=\"4294967294\" startNumber=\"4294967295\" duration=\"3000000000\" "
+         "presentationTimeOffset=\"9223372036854775807\" />"},
         // Times have 64 bits: ten days at a timescale of 10,000,000.
         {"<SegmentTemplate><SegmentTimeline><S t='8640000000000' d='20000000' r='2'/></SegmentTimeline>"
          "</SegmentTemplate>",
@@ -219,6 +234,44 @@ TEST(DashSegmentAdapter, ReadsTimesWithSixtyFourBits) {
     EXPECT_EQ(segment->getStartTime(), 9223372036854775806LL);
     EXPECT_EQ(segment->getDuration(), 4294967296LL);
     EXPECT_EQ(segment->getRepetitions(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DashSegmentTemplateAdapter, NotesANumberThatItsFieldCannotHoldInsteadOfClampingIt) {
+    const struct {
+        const char* in;
+        const char* note;
+    } cases[] = {
+        {"<SegmentTemplate duration='1' timescale='4294967295'/>", "timescale=\"4294967295\""},
+        {"<SegmentTemplate duration='1' timescale='99999999999'/>", "timescale=\"99999999999\""},
+        {"<SegmentTemplate duration='1' startNumber='9223372036854775808'/>", "startNumber=\"9223372036854775808\""},
+        {"<SegmentTemplate duration='99999999999999999999' startNumber='-9223372036854775809'/>",
+         "startNumber=\"-9223372036854775809\""},
+        {"<SegmentTemplate duration='1' presentationTimeOffset='18446744073709551616'/>",
+         "presentationTimeOffset=\"18446744073709551616\""},
+        {"<SegmentTemplate duration='1' timescale='90000' startNumber='3000000000'/>", ""},
+    };
+    for (const auto& c : cases) {
+        auto document = parseXml(c.in);
+        const auto model = DashSegmentTemplateAdapter().adaptToModel(*document->RootElement());
+        EXPECT_EQ(model->getUnheldNumber(), c.note) << c.in;
+    }
+    const struct {
+        const char* in;
+        const char* note;
+    } entries[] = {
+        {"<S t='9223372036854775808' d='1'/>", "t=\"9223372036854775808\""},
+        {"<S d='9223372036854775808'/>", "d=\"9223372036854775808\""},
+        {"<S d='1' r='2147483648'/>", "r=\"2147483648\""},
+        {"<S t='9223372036854775807' d='1' r='-1'/>", ""},
+    };
+    for (const auto& c : entries) {
+        auto document = parseXml(c.in);
+        EXPECT_EQ(DashSegmentAdapter().adaptToModel(*document->RootElement())->getUnheldNumber(), c.note) << c.in;
+    }
 }
 
 }  // namespace

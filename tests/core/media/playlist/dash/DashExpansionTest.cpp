@@ -31,9 +31,10 @@ std::ostream& operator<<(std::ostream& out, const Chunk& chunk) {
 }
 
 // A manifest of one Period with one AdaptationSet that holds the given template and one
-// Representation "v1".
+// Representation "v1"; the presentation lasts two seconds unless the attributes say otherwise.
 std::string manifest(const std::string& segmentTemplate, const std::string& periodAttributes = "",
-                     const std::string& mpdAttributes = "", const std::string& periodBase = "") {
+                     const std::string& mpdAttributes = "mediaPresentationDuration='PT2S'",
+                     const std::string& periodBase = "") {
     return "<MPD profiles='p' minBufferTime='PT2S' " + mpdAttributes + "><Period " + periodAttributes + ">" +
            periodBase + "<AdaptationSet contentType='video'>" + segmentTemplate +
            "<Representation id='v1' bandwidth='1000'/></AdaptationSet></Period></MPD>";
@@ -90,9 +91,7 @@ TEST(DashTimelineExpansion, RepeatsANegativeCountUpToTheNextStartOrTheEndOfThePe
          {"v1/seg-0.m4s", "v1/seg-300.m4s", "v1/seg-600.m4s", "v1/seg-900.m4s"}},
         {manifest(timeline("<S t='100' d='300' r='-1'/>"), "", "mediaPresentationDuration='PT7S'"),
          {"v1/seg-100.m4s", "v1/seg-400.m4s"}},
-        // Neither the next start nor the Period's length is known: no chunk.
-        {manifest(timeline("<S t='0' d='100' r='-1'/><S d='100'/>")), {"v1/seg-0.m4s"}},
-        {manifest(timeline("<S t='0' d='100' r='-1'/>")), {}},
+        {manifest(timeline("<S t='0' d='100' r='-1'/>")), {"v1/seg-0.m4s", "v1/seg-100.m4s"}},
         {manifest(timeline("<S t='0' d='0' r='-1'/>"), "duration='PT10S'"), {}},
         {manifest(timeline("<S t='900' d='100' r='-1'/><S t='500' d='100'/>")), {"v1/seg-500.m4s"}},
     };
@@ -127,12 +126,11 @@ TEST(DashDurationExpansion, YieldsEverySegmentOfThePeriodFromStartNumber) {
         {manifest(numbered("timescale='10' duration='1'"), "duration='PT1.10000001S'"), 12, "v1-1.m4s", "v1-12.m4s"},
         {manifest(numbered("duration='3600'"), "duration='P1DT0H'"), 24, "v1-1.m4s", "v1-24.m4s"},
         {manifest(numbered("duration='60'"), "", "mediaPresentationDuration='PT1H1M'"), 61, "v1-1.m4s", "v1-61.m4s"},
-        // No length, or no usable segment duration or timescale: one chunk.
+        // A Period shorter than one segment, or no usable segment duration or timescale: one chunk.
         {manifest(numbered("timescale='100' duration='600' startNumber='5'")), 1, "v1-5.m4s", "v1-5.m4s"},
         {manifest(numbered("duration='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='-4'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
         {manifest(numbered("duration='4' timescale='0'"), "duration='PT30S'"), 1, "v1-1.m4s", "v1-1.m4s"},
-        {manifest(numbered("duration='4'"), "duration='30 seconds'"), 1, "v1-1.m4s", "v1-1.m4s"},
     };
     for (const auto& c : cases) {
         auto chunks = chunksOf(c.text);
@@ -156,18 +154,204 @@ TEST(DashDurationExpansion, TakesAPeriodsLengthFromWhatThePresentationLeaves) {
     EXPECT_EQ(playlist.getTracks().at(0)->getChunks().size(), 3u);
     EXPECT_EQ(playlist.getTracks().at(1)->getChunks().size(), 4u);
 
-    // A second Period without a length of its own leaves the length unknown: one chunk each.
+    // Without a duration or a start, a following Period leaves the first one's length unknown, and a
+    // Period whose duration cannot be read has no length and leaves no start to the next one: such
+    // tracks are refused rather than given a guessed number of segments.
     const std::string unknown =
         "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT25S'><Period><AdaptationSet>" +
         numbered("duration='4'") + "<Representation id='a' bandwidth='1'/></AdaptationSet></Period><Period/></MPD>";
-    EXPECT_EQ(chunksOf(unknown).size(), 1u);
-
-    // A Period whose duration cannot be read has no length, and leaves none to the other one.
     std::string unreadable = periods;
     unreadable.replace(unreadable.find("PT10S"), 5, "10 seconds");
+    const std::string refusal =
+        "cannot be downloaded: the length of its Period is not known, so neither is the number of its segments";
+    DashMediaPlaylist first(unknown);
     DashMediaPlaylist neither(unreadable);
-    EXPECT_EQ(neither.getTracks().at(0)->getChunks().size(), 1u);
-    EXPECT_EQ(neither.getTracks().at(1)->getChunks().size(), 1u);
+    for (const auto& track : {first.getTracks().at(0), neither.getTracks().at(0), neither.getTracks().at(1)}) {
+        EXPECT_TRUE(track->getChunks().empty());
+        EXPECT_EQ(std::static_pointer_cast<DashMediaTrack>(track)->getRefusal(),
+                  "Track " + track->getId() + " " + refusal);
+    }
+}
+
+// The Representations of a presentation of the given Periods, each holding one set with the template.
+std::vector<MediaTrack::Ptr> tracksOf(const std::string& mpdAttributes, const std::vector<std::string>& periods,
+                                      const std::string& segmentTemplate) {
+    std::string text = "<MPD profiles='p' minBufferTime='PT2S' " + mpdAttributes + ">";
+    for (size_t i = 0; i < periods.size(); ++i) {
+        text += "<Period " + periods[i] + "><AdaptationSet contentType='video'>" + segmentTemplate +
+                "<Representation id='v" + std::to_string(i) + "' bandwidth='1'/></AdaptationSet></Period>";
+    }
+    DashMediaPlaylist playlist(text + "</MPD>");
+    return playlist.getTracks();
+}
+
+std::vector<std::string> urlsOf(const MediaTrack::Ptr& track) {
+    std::vector<std::string> urls;
+    for (const auto& chunk : track->getChunks()) urls.push_back(chunk->getUrl());
+    return urls;
+}
+
+std::string refusalOf(const MediaTrack::Ptr& track) {
+    return std::static_pointer_cast<DashMediaTrack>(track)->getRefusal();
+}
+
+TEST(DashPeriodTiming, APeriodLastsItsDurationOrUntilTheNextStartOrTheEndOfThePresentation) {
+    const std::string twoSeconds = numbered("duration='2'", "$RepresentationID$-$Number$");
+    const std::string timelineToEnd =
+        timeline("<S t='0' d='200' r='-1'/>", "timescale='100'", "$RepresentationID$-$Time$");
+    const struct {
+        const char* mpd;
+        std::vector<std::string> periods;
+        std::string segmentTemplate;
+        std::vector<Urls> urls;
+    } cases[] = {
+        // One Period that starts at 4 s of a ten-second presentation lasts six seconds.
+        {"mediaPresentationDuration='PT10S'", {"start='PT4S'"}, twoSeconds, {{"v0-1", "v0-2", "v0-3"}}},
+        {"mediaPresentationDuration='PT10S'", {"start='PT4S'"}, timelineToEnd, {{"v0-0", "v0-200", "v0-400"}}},
+        // Periods that only start last until the next one starts, the last until the presentation ends.
+        {"mediaPresentationDuration='PT10S'",
+         {"start='PT0S'", "start='PT6S'"},
+         twoSeconds,
+         {{"v0-1", "v0-2", "v0-3"}, {"v1-1", "v1-2"}}},
+        {"mediaPresentationDuration='PT10S'",
+         {"", "start='PT5S'"},
+         timelineToEnd,
+         {{"v0-0", "v0-200", "v0-400"}, {"v1-0", "v1-200", "v1-400"}}},
+        // A Period without a start begins where the one before it ends; its duration wins over the next start.
+        {"mediaPresentationDuration='PT9S'",
+         {"duration='PT3S'", "", "start='PT5S'"},
+         twoSeconds,
+         {{"v0-1", "v0-2"}, {"v1-1"}, {"v2-1", "v2-2"}}},
+        {"", {"duration='PT4S'", "duration='PT3S'"}, twoSeconds, {{"v0-1", "v0-2"}, {"v1-1", "v1-2"}}},
+    };
+    for (const auto& c : cases) {
+        const auto tracks = tracksOf(c.mpd, c.periods, c.segmentTemplate);
+        ASSERT_EQ(tracks.size(), c.urls.size()) << c.mpd;
+        for (size_t i = 0; i < tracks.size(); ++i) EXPECT_EQ(urlsOf(tracks[i]), c.urls[i]) << c.mpd << " Period " << i;
+    }
+}
+
+TEST(DashPeriodTiming, ATimelineRunsToTheOffsetPlusThePeriodsLength) {
+    const auto tracks =
+        tracksOf("mediaPresentationDuration='PT6S'", {"start='PT0S'"},
+                 timeline("<S t='90000' d='200' r='-1'/>", "timescale='100' presentationTimeOffset='90000'",
+                          "$RepresentationID$-$Time$"));
+    EXPECT_EQ(urlsOf(tracks.at(0)), (Urls{"v0-90000", "v0-90200", "v0-90400"}));
+    // A timeline that starts before the offset runs on to the same end.
+    const auto early =
+        tracksOf("mediaPresentationDuration='PT6S'", {""},
+                 timeline("<S t='89900' d='200' r='-1'/>", "timescale='100' presentationTimeOffset='90000'",
+                          "$RepresentationID$-$Time$"));
+    EXPECT_EQ(urlsOf(early.at(0)), (Urls{"v0-89900", "v0-90100", "v0-90300", "v0-90500"}));
+}
+
+TEST(DashPeriodTiming, RefusesATrackWhoseSegmentsTheManifestDoesNotCount) {
+    const std::string unknown = "the length of its Period is not known, so neither is ";
+    const struct {
+        std::string mpd;
+        std::vector<std::string> periods;
+        std::string segmentTemplate;
+        std::string refusal;
+    } cases[] = {
+        {"", {""}, numbered("duration='2'"), unknown + "the number of its segments"},
+        {"", {""}, timeline("<S t='0' d='1' r='-1'/>"), unknown + "the end of its SegmentTimeline"},
+        {"mediaPresentationDuration='PT10S'",
+         {"", ""},
+         numbered("duration='2'"),
+         unknown + "the number of its segments"},
+        {"mediaPresentationDuration='PT10S'",
+         {"start='PT1M'"},
+         numbered("duration='2'"),
+         unknown + "the number of its segments"},
+        {"mediaPresentationDuration='PT10S'",
+         {""},
+         timeline("<S t='0' d='1' r='-1'/><S d='1'/>"),
+         "its SegmentTimeline repeats an S up to the next one, which has no t"},
+    };
+    for (const auto& c : cases) {
+        const auto tracks = tracksOf(c.mpd, c.periods, c.segmentTemplate);
+        EXPECT_EQ(refusalOf(tracks.at(0)), "Track v0 cannot be downloaded: " + c.refusal) << c.segmentTemplate;
+        EXPECT_TRUE(tracks.at(0)->getChunks().empty());
+    }
+    // A timeline that repeats nothing needs no length.
+    EXPECT_EQ(urlsOf(tracksOf("", {""}, timeline("<S t='0' d='1' r='1'/>")).at(0)),
+              (Urls{"v0/seg-0.m4s", "v0/seg-1.m4s"}));
+}
+
+TEST(DashTemplateNumbers, HoldsSixtyFourBitsAndRefusesTheTrackBeyond) {
+    // Three-second segments at a nanosecond timescale, numbered from beyond 2^32.
+    auto chunks = chunksOf(
+        manifest(numbered("timescale='1000000000' duration='3000000000' startNumber='5000000000'"), "duration='PT9S'"));
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks.back().url, "v1-5000000002.m4s");
+    EXPECT_FLOAT_EQ(chunks.back().duration, 3.0f);
+    chunks = chunksOf(manifest(numbered("timescale='3000000000' duration='6000000000'"), "duration='PT4S'"));
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_FLOAT_EQ(chunks.back().duration, 2.0f);
+
+    const struct {
+        std::string segmentTemplate;
+        std::string reason;
+    } cases[] = {
+        {numbered("duration='2' startNumber='9223372036854775808'"),
+         "its SegmentTemplate has startNumber=\"9223372036854775808\""},
+        {numbered("duration='18446744073709551616'"), "its SegmentTemplate has duration=\"18446744073709551616\""},
+        {numbered("duration='2' timescale='4294967296'"), "its SegmentTemplate has timescale=\"4294967296\""},
+        {timeline("<S t='0' d='1'/><S t='9223372036854775808' d='1'/>"),
+         "its SegmentTimeline has an S with t=\"9223372036854775808\""},
+        {timeline("<S d='1' r='4294967296'/>"), "its SegmentTimeline has an S with r=\"4294967296\""},
+    };
+    for (const auto& c : cases) {
+        DashMediaPlaylist playlist(manifest(c.segmentTemplate));
+        EXPECT_EQ(refusalOf(playlist.getTracks().at(0)),
+                  "Track v1 cannot be downloaded: " + c.reason + ", which the reader cannot hold")
+            << c.segmentTemplate;
+    }
+}
+
+TEST(DashInheritedTemplates, AreRefusedOnlyWhereTheyChangeWhatTheSetsTemplateGives) {
+    const std::string own =
+        "<SegmentTemplate timescale='10' duration='20' startNumber='1' "
+        "initialization='$RepresentationID$/i.mp4' media='$RepresentationID$/$Number$.m4s'/>";
+    const std::string setTemplate =
+        "<SegmentTemplate timescale='10' duration='20' "
+        "initialization='$RepresentationID$/i.mp4' media='$RepresentationID$/$Number$.m4s'/>";
+    const std::string representation = "its Representation has a SegmentTemplate of its own, which is not read";
+    const std::string period = "its Period has a SegmentTemplate of its own, which is not read";
+    const struct {
+        std::string periodInside;
+        std::string setTemplate;
+        std::string representationInside;
+        std::string refusal;
+    } cases[] = {
+        {"<SegmentTemplate timescale='90000'/>", setTemplate, "", ""},
+        {"<SegmentTemplate startNumber='7'/>", timeline("<S d='1'/>"), "", ""},
+        {"", setTemplate, own, ""},
+        {"<SegmentTemplate timescale='10'/>", numbered("duration='20' timescale='10'"),
+         "<SegmentTemplate startNumber='1'/>", ""},
+        {"<SegmentTemplate timescale='90000'/>", numbered("duration='2'"), "", period},
+        {"<SegmentTemplate presentationTimeOffset='5'/>", setTemplate, "", period},
+        {"<SegmentTemplate media='other-$Number$'/>", numbered("duration='2'"), "", ""},
+        {own, "", "", period},
+        {"<SegmentTemplate timescale='90000'/>", "", "<BaseURL>v1.vtt</BaseURL>", ""},
+        {"", setTemplate, "<SegmentTemplate startNumber='2'/>", representation},
+        {"", "", own, representation},
+        {"<SegmentTemplate duration='20'/>", setTemplate, "<SegmentTemplate timescale='20'/>", representation},
+        {"", timeline("<S d='1'/>"), "<SegmentTemplate><SegmentTimeline><S d='2'/></SegmentTimeline></SegmentTemplate>",
+         representation},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT4S'><Period>" +
+                                 c.periodInside + "<AdaptationSet contentType='video'>" + c.setTemplate +
+                                 "<Representation id='v1' bandwidth='1'>" + c.representationInside +
+                                 "</Representation></AdaptationSet></Period></MPD>";
+        DashMediaPlaylist playlist(text);
+        const auto track = playlist.getTracks().at(0);
+        EXPECT_EQ(refusalOf(track), c.refusal.empty() ? "" : "Track v1 cannot be downloaded: " + c.refusal) << text;
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(track->getChunks().empty() && track->getUrl().empty()) << text;
+        }
+    }
 }
 
 TEST(DashMediaTrack, RefusesToMakeChunksWithoutWhatTheyComeFrom) {
@@ -310,13 +494,23 @@ TEST(DashBaseUrl, ResolvesAReferenceAsAPlayerDoes) {
         {"https://cdn.example/x/y/..", "a.m4s", "https://cdn.example/x/y/../a.m4s"},
         {"https://cdn.example/x/..?token=1", "a.m4s", "https://cdn.example/x/../a.m4s"},
         {"video/..hd", "a.m4s", "video/a.m4s"},
+        // The references of RFC 3986, section 5.4.1, that name no path of their own.
+        {"http://a/b/c/d;p?q", "?y", "http://a/b/c/d;p?y"},
+        {"http://a/b/c/d;p?q", "#s", "http://a/b/c/d;p?q#s"},
+        {"http://a/b/c/d;p?q", "", "http://a/b/c/d;p?q"},
+        {"http://a/b/c/d;p?q#f", "#s", "http://a/b/c/d;p?q#s"},
+        {"subs/en.vtt?v=1", "?y", "subs/en.vtt?y"},
+        {"subs/en.vtt#f", "", "subs/en.vtt"},
+        {"", "?y", "?y"},
+        {"", "#s", "#s"},
     };
     for (const auto& c : cases) EXPECT_EQ(DashBaseUrl::resolve(c.base, c.reference), c.resolved) << c.base;
 }
 
 TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
     const std::string text =
-        "<MPD profiles='p' minBufferTime='PT2S'><Period><BaseURL>https://cdn.example/show/</BaseURL>"
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT1S'><Period>"
+        "<BaseURL>https://cdn.example/show/</BaseURL>"
         "<AdaptationSet contentType='video'><SegmentTemplate initialization='$RepresentationID$/i.mp4' "
         "media='$RepresentationID$/$Number$.m4s' duration='1'/>"
         "<Representation id='v1' bandwidth='1'/>"
@@ -324,10 +518,17 @@ TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
         "<AdaptationSet><Representation id='s1' bandwidth='1'><BaseURL>subs/en.vtt</BaseURL></Representation>"
         "<Representation id='s2' bandwidth='1'><BaseURL>/subs/de.vtt</BaseURL></Representation>"
         "<Representation id='s3' bandwidth='1'><BaseURL>http://other.example/fr.vtt</BaseURL></Representation>"
-        "<Representation id='s4' bandwidth='1'/></AdaptationSet></Period></MPD>";
+        "<Representation id='s4' bandwidth='1'/>"
+        "<Representation id='s5' bandwidth='1'><BaseURL>subs/en.vtt</BaseURL><BaseURL/></Representation>"
+        "<Representation id='s6' bandwidth='1'><BaseURL>subs/en.vtt?v=2</BaseURL></Representation>"
+        "</AdaptationSet>"
+        "<AdaptationSet><BaseURL>subs/de.vtt?v=1</BaseURL>"
+        "<Representation id='s7' bandwidth='1'><BaseURL>?v=2</BaseURL></Representation>"
+        "<Representation id='s8' bandwidth='1'><BaseURL>#cues</BaseURL></Representation>"
+        "<Representation id='s9' bandwidth='1'><BaseURL/></Representation></AdaptationSet></Period></MPD>";
     DashMediaPlaylist playlist(text);
     auto& tracks = playlist.getTracks();
-    ASSERT_EQ(tracks.size(), 6u);
+    ASSERT_EQ(tracks.size(), 11u);
     EXPECT_EQ(tracks[0]->getUrl(), "https://cdn.example/show/v1/i.mp4");
     EXPECT_EQ(tracks[0]->getChunks().at(0)->getUrl(), "https://cdn.example/show/v1/1.m4s");
     EXPECT_EQ(tracks[1]->getUrl(), "https://cdn.example/show/hd/v2/i.mp4");
@@ -336,6 +537,12 @@ TEST(DashBaseUrl, ThePeriodBaseAppliesToTemplatesAndSingleFiles) {
     EXPECT_EQ(tracks[3]->getUrl(), "https://cdn.example/subs/de.vtt");
     EXPECT_EQ(tracks[4]->getUrl(), "http://other.example/fr.vtt");
     EXPECT_EQ(tracks[5]->getUrl(), "");
+    // An empty BaseURL names its base; one of "?y" or "#s" keeps the base's path.
+    EXPECT_EQ(tracks[6]->getUrl(), "https://cdn.example/show/");
+    EXPECT_EQ(tracks[7]->getUrl(), "https://cdn.example/show/subs/en.vtt?v=2");
+    EXPECT_EQ(tracks[8]->getUrl(), "https://cdn.example/show/subs/de.vtt?v=2");
+    EXPECT_EQ(tracks[9]->getUrl(), "https://cdn.example/show/subs/de.vtt?v=1#cues");
+    EXPECT_EQ(tracks[10]->getUrl(), "https://cdn.example/show/subs/de.vtt?v=1");
 }
 
 TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
@@ -383,11 +590,13 @@ TEST(DashChunkBudget, RefusesHostileExpansionsBeforeSpendingTheMemory) {
 
     // Entries that yield nothing still cost a walk for every Representation.
     std::string entries;
-    for (int i = 0; i < 20000; ++i) entries += "<S d='1' r='-1'/>";
+    for (int i = 0; i < 20000; ++i) entries += "<S t='0' d='1' r='-1'/>";
     representations.clear();
     for (int i = 0; i < 600; ++i) representations += "<Representation id='r" + std::to_string(i) + "' bandwidth='1'/>";
-    const std::string walks = "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet>" + timeline(entries) +
-                              representations + "</AdaptationSet></Period></MPD>";
+    const std::string walks =
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT0S'><Period>"
+        "<AdaptationSet>" +
+        timeline(entries) + representations + "</AdaptationSet></Period></MPD>";
     EXPECT_NE(thrownMessage<YVException>([&] { DashMediaPlaylist playlist(walks); }).find("10000000 timeline entries"),
               std::string::npos);
 }

@@ -78,8 +78,9 @@ TEST(MediaPlaylistAdapter, PrefixesTheReadersRefusalAndPassesOutOfRangeThrough) 
     EXPECT_EQ(log.count(message), 1u);
 
     std::string missing =
-        "<MPD profiles='p' minBufferTime='PT2S'><Period><AdaptationSet><SegmentTemplate media='$Number$' "
-        "duration='1'/><Representation id='v' bandwidth='1'/></AdaptationSet></Period></MPD>";
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT1S'><Period><AdaptationSet>"
+        "<SegmentTemplate media='$Number$' duration='1'/><Representation id='v' bandwidth='1'/></AdaptationSet>"
+        "</Period></MPD>";
     EXPECT_THROW(MediaPlaylistAdapter().adapt(missing), std::out_of_range);
 }
 

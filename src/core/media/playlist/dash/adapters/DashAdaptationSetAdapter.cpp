@@ -7,6 +7,7 @@
 #include "core/media/playlist/dash/adapters/DashCencContentProtectionAdapter.h"
 #include "core/media/playlist/dash/adapters/DashContentProtectionAdapter.h"
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
+#include "core/media/playlist/dash/adapters/DashSegmentBaseAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
 
@@ -35,6 +36,7 @@ DashAdaptationSetElement::Ptr DashAdaptationSetAdapter::adaptToModel(const TiXml
     convertAudioChannelConfigurationElementToModel(xml, model);
     convertContentProtectionElementToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
+    convertSegmentBaseElementToModel(xml, model);
     convertSegmentTemplateElementToModel(xml, model);
     convertUnreadAddressingElementToModel(xml, model);
     convertRepresentationElementToModel(xml, model);
@@ -76,6 +78,7 @@ std::shared_ptr<TiXmlElement> DashAdaptationSetAdapter::adaptToXmlElement(DashAd
     convertAudioChannelConfigurationElementToXml(xml, element);
     convertContentProtectionElementToXml(xml, element);
     convertBaseUrlElementToXml(xml, element);
+    convertSegmentBaseElementToXml(xml, element);
     convertSegmentTemplateElementToXml(xml, element);
     convertRepresentationElementToXml(xml, element);
     return xml;
@@ -193,6 +196,13 @@ void DashAdaptationSetAdapter::convertSegmentTemplateElementToModel(const TiXmlE
     });
 }
 
+void DashAdaptationSetAdapter::convertSegmentBaseElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "SegmentBase", [&](const TiXmlElement& child) {
+        target.setSegmentBase(DashSegmentBaseAdapter().adaptToModel(child));
+    });
+}
+
 void DashAdaptationSetAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
     xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { target.setBaseUrl(xml::elementText(child)); });
@@ -301,6 +311,13 @@ void DashAdaptationSetAdapter::convertContentProtectionElementToXml(Xml xml, Mod
 
 void DashAdaptationSetAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
     xml::appendTextChild(nonNull(xml), "BaseURL", nonNull(model).getBaseUrl());
+}
+
+void DashAdaptationSetAdapter::convertSegmentBaseElementToXml(Xml xml, Model model) {
+    auto& parent = nonNull(xml);
+    if (auto segmentBase = nonNull(model).getSegmentBase()) {
+        xml::appendChild(parent, DashSegmentBaseAdapter().adaptToXmlElement(segmentBase));
+    }
 }
 
 void DashAdaptationSetAdapter::convertSegmentTemplateElementToXml(Xml xml, Model model) {

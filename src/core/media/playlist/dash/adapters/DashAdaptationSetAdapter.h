@@ -45,6 +45,7 @@ public:
     void convertContentProtectionElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertSegmentTemplateElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertBaseUrlElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
+    void convertSegmentBaseElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertUnreadAddressingElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
     void convertRepresentationElementToModel(const TiXmlElement& xml, DashAdaptationSetElement::Ptr model);
 
@@ -67,6 +68,7 @@ public:
                                                       DashAdaptationSetElement::Ptr model);
     void convertContentProtectionElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
     void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
+    void convertSegmentBaseElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
     void convertSegmentTemplateElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
     void convertRepresentationElementToXml(std::shared_ptr<TiXmlElement> xml, DashAdaptationSetElement::Ptr model);
 };

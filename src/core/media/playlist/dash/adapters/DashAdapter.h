@@ -24,6 +24,7 @@ class DashRepresentationElement;
 class DashSegmentTemplateElement;
 class DashSegmentTimelineElement;
 class DashSegmentElement;
+class DashSegmentBaseElement;
 
 /// The class name that the refusal of a null pointer to T gives.
 template <typename T>
@@ -51,6 +52,8 @@ template <>
 inline constexpr const char* nullPointeeName<DashSegmentTimelineElement> = "DashSegmentTimelineElement";
 template <>
 inline constexpr const char* nullPointeeName<DashSegmentElement> = "DashSegmentElement";
+template <>
+inline constexpr const char* nullPointeeName<DashSegmentBaseElement> = "DashSegmentBaseElement";
 
 /// Logs at ERROR and throws YVException "NULL <name> pointer passed".
 [[noreturn]] void refuseNullPointer(const char* name);

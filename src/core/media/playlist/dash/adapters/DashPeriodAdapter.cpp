@@ -2,6 +2,7 @@
 
 #include "core/YVException.h"
 #include "core/media/playlist/dash/adapters/DashAdaptationSetAdapter.h"
+#include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
 
 namespace yv::core::media::playlist::dash {
@@ -11,8 +12,10 @@ using Xml = std::shared_ptr<TiXmlElement>;
 
 DashPeriodElement::Ptr DashPeriodAdapter::adaptToModel(const TiXmlElement& xml) {
     auto model = std::make_shared<DashPeriodElement>();
+    convertStartAttributeToModel(xml, model);
     convertDurationAttributeToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
+    convertSegmentTemplateElementToModel(xml, model);
     convertUnreadAddressingElementToModel(xml, model);
     convertAdaptationSetElementToModel(xml, model);
     return model;
@@ -21,6 +24,7 @@ DashPeriodElement::Ptr DashPeriodAdapter::adaptToModel(const TiXmlElement& xml) 
 std::shared_ptr<TiXmlElement> DashPeriodAdapter::adaptToXmlElement(DashPeriodElement::Ptr element) {
     validateInput(element);
     auto xml = std::make_shared<TiXmlElement>("Period");
+    convertStartAttributeToXml(xml, element);
     convertDurationAttributeToXml(xml, element);
     convertBaseUrlElementToXml(xml, element);
     convertAdaptationSetElementToXml(xml, element);
@@ -29,6 +33,11 @@ std::shared_ptr<TiXmlElement> DashPeriodAdapter::adaptToXmlElement(DashPeriodEle
 
 void DashPeriodAdapter::validateInput(DashPeriodElement::Ptr element) {
     if (!element) YV_THROW_LOGGED(nullptr, "NULL DashPeriodElement passed");
+}
+
+void DashPeriodAdapter::convertStartAttributeToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    if (auto v = xml::textAttribute(xml, "start")) target.setStart(*v);
 }
 
 void DashPeriodAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
@@ -41,8 +50,15 @@ void DashPeriodAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Mo
     xml::forEachChild(xml, "BaseURL", [&](const TiXmlElement& child) { target.setBaseUrl(xml::elementText(child)); });
 }
 
+void DashPeriodAdapter::convertSegmentTemplateElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "SegmentTemplate", [&](const TiXmlElement& child) {
+        target.setSegmentTemplate(DashSegmentTemplateAdapter().adaptInheritedToModel(child));
+    });
+}
+
 void DashPeriodAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
-    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
+    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentList"}));
 }
 
 void DashPeriodAdapter::convertAdaptationSetElementToModel(const TiXmlElement& xml, Model model) {
@@ -52,6 +68,10 @@ void DashPeriodAdapter::convertAdaptationSetElementToModel(const TiXmlElement& x
         sets.push_back(DashAdaptationSetAdapter().adaptToModel(child));
     });
     target.setAdaptationSets(sets);
+}
+
+void DashPeriodAdapter::convertStartAttributeToXml(Xml xml, Model model) {
+    xml::setText(nonNull(xml), "start", nonNull(model).getStart());
 }
 
 void DashPeriodAdapter::convertDurationAttributeToXml(Xml xml, Model model) {

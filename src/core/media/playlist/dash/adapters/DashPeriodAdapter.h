@@ -1,8 +1,8 @@
 #pragma once
 
-/// Reads and writes a Period: its duration, its BaseURL text (the last one wins) and its AdaptationSets.
-/// A SegmentTemplate or SegmentList of the Period itself is not read; its name is noted, so that the
-/// Period's tracks can be refused.
+/// Reads and writes a Period: its start and duration, its BaseURL text (the last one wins) and its
+/// AdaptationSets. A SegmentTemplate of the Period is read for what it lends to its sets, and not
+/// written; a SegmentList of the Period is not read, its name is noted so that its tracks can be refused.
 ///
 /// Stateless; make a temporary one, on any thread. Failures of the AdaptationSets pass through unchanged.
 
@@ -20,10 +20,13 @@ public:
 
     void validateInput(DashPeriodElement::Ptr element);
 
+    void convertStartAttributeToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertDurationAttributeToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
+    void convertSegmentTemplateElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertBaseUrlElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertUnreadAddressingElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
     void convertAdaptationSetElementToModel(const TiXmlElement& xml, DashPeriodElement::Ptr model);
+    void convertStartAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashPeriodElement::Ptr model);
     void convertDurationAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashPeriodElement::Ptr model);
     void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashPeriodElement::Ptr model);
     void convertAdaptationSetElementToXml(std::shared_ptr<TiXmlElement> xml, DashPeriodElement::Ptr model);

@@ -1,6 +1,8 @@
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
 
 #include "core/YVException.h"
+#include "core/media/playlist/dash/adapters/DashSegmentBaseAdapter.h"
+#include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
 #include "core/utils/Url.h"
 
@@ -20,6 +22,8 @@ DashRepresentationElement::Ptr DashRepresentationAdapter::adaptToModel(const TiX
     convertCodecsAttributeToModel(xml, model);
     convertMimeTypeAttributeToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
+    convertSegmentBaseElementToModel(xml, model);
+    convertSegmentTemplateElementToModel(xml, model);
     convertUnreadAddressingElementToModel(xml, model);
     return model;
 }
@@ -43,6 +47,7 @@ std::shared_ptr<TiXmlElement> DashRepresentationAdapter::adaptToXmlElement(DashR
     convertScanTypeAttributeToXml(xml, element);
     convertMimeTypeAttributeToXml(xml, element);
     convertBaseUrlElementToXml(xml, element);
+    convertSegmentBaseElementToXml(xml, element);
     return xml;
 }
 
@@ -103,8 +108,22 @@ void DashRepresentationAdapter::convertMimeTypeAttributeToModel(const TiXmlEleme
     if (auto v = xml::textAttribute(xml, "mimeType")) target.setMimeType(*v);
 }
 
+void DashRepresentationAdapter::convertSegmentBaseElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "SegmentBase", [&](const TiXmlElement& child) {
+        target.setSegmentBase(DashSegmentBaseAdapter().adaptToModel(child));
+    });
+}
+
+void DashRepresentationAdapter::convertSegmentTemplateElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    xml::forEachChild(xml, "SegmentTemplate", [&](const TiXmlElement& child) {
+        target.setSegmentTemplate(DashSegmentTemplateAdapter().adaptInheritedToModel(child));
+    });
+}
+
 void DashRepresentationAdapter::convertUnreadAddressingElementToModel(const TiXmlElement& xml, Model model) {
-    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentTemplate", "SegmentList"}));
+    nonNull(model).setUnreadAddressing(xml::firstChildNamed(xml, {"SegmentList"}));
 }
 
 void DashRepresentationAdapter::convertBaseUrlElementToModel(const TiXmlElement& xml, Model model) {
@@ -145,7 +164,21 @@ void DashRepresentationAdapter::convertMimeTypeAttributeToXml(Xml xml, Model mod
 }
 
 void DashRepresentationAdapter::convertBaseUrlElementToXml(Xml xml, Model model) {
-    xml::appendTextChild(nonNull(xml), "BaseURL", nonNull(model).getBaseUrl());
+    auto& parent = nonNull(xml);
+    const auto& source = nonNull(model);
+    // An empty BaseURL names the base it stands beneath, so it is written as well.
+    if (source.getBaseUrl().empty() && source.isBaseUrlGiven()) {
+        parent.InsertEndChild(TiXmlElement("BaseURL"));
+    } else {
+        xml::appendTextChild(parent, "BaseURL", source.getBaseUrl());
+    }
+}
+
+void DashRepresentationAdapter::convertSegmentBaseElementToXml(Xml xml, Model model) {
+    auto& parent = nonNull(xml);
+    if (auto segmentBase = nonNull(model).getSegmentBase()) {
+        xml::appendChild(parent, DashSegmentBaseAdapter().adaptToXmlElement(segmentBase));
+    }
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -1,8 +1,9 @@
 #pragma once
 
 /// Reads and writes a Representation, checking its required id and bandwidth on both sides, and
-/// builds the Representation of a side-loaded subtitle file. A SegmentTemplate or SegmentList of the
-/// Representation is not read; its name is noted, so that its track can be refused.
+/// builds the Representation of a side-loaded subtitle file. Its SegmentBase is read and written; its
+/// SegmentTemplate is read for what it changes of its set's, and not written; a SegmentList is not
+/// read, its name is noted so that its track can be refused.
 ///
 /// Stateless; make a temporary one, on any thread. A missing required value throws YVException
 /// after an ERROR line with the same text; a subtitle URL that does not parse throws Url::parse_error.
@@ -33,6 +34,8 @@ public:
     void convertCodecsAttributeToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
     void convertMimeTypeAttributeToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
     void convertBaseUrlElementToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
+    void convertSegmentBaseElementToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
+    void convertSegmentTemplateElementToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
     void convertUnreadAddressingElementToModel(const TiXmlElement& xml, DashRepresentationElement::Ptr model);
 
     void convertIdAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
@@ -44,6 +47,7 @@ public:
     void convertScanTypeAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
     void convertMimeTypeAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
     void convertBaseUrlElementToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
+    void convertSegmentBaseElementToXml(std::shared_ptr<TiXmlElement> xml, DashRepresentationElement::Ptr model);
 };
 
 }  // namespace yv::core::media::playlist::dash

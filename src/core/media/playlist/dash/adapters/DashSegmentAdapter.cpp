@@ -1,5 +1,7 @@
 #include "core/media/playlist/dash/adapters/DashSegmentAdapter.h"
 
+#include <limits>
+
 #include "core/YVException.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
 
@@ -8,9 +10,23 @@ namespace yv::core::media::playlist::dash {
 using Model = DashSegmentElement::Ptr;
 using Xml = std::shared_ptr<TiXmlElement>;
 
+namespace {
+
+constexpr long long MaxTicks = std::numeric_limits<long long>::max();
+
+// Notes the first number of the S that its field cannot hold.
+void noteUnheld(DashSegmentElement& target, const TiXmlElement& xml, const char* name) {
+    if (target.getUnheldNumber().empty()) target.setUnheldNumber(xml::unheldNumber(xml, name));
+}
+
+}  // namespace
+
 DashSegmentElement::Ptr DashSegmentAdapter::adaptToModel(const TiXmlElement& xml) {
     validateInput(xml);
-    auto model = std::make_shared<DashSegmentElement>(*xml::numberAttribute<long long>(xml, "d"), -1, 0);
+    const auto d = *xml::integerAttribute(xml, "d");
+    const bool held = d.within(std::numeric_limits<long long>::min(), MaxTicks);
+    auto model = std::make_shared<DashSegmentElement>(held ? d.value() : 0, -1, 0);
+    if (!held) noteUnheld(*model, xml, "d");
     convertStartTimeAttributeToModel(xml, model);
     covertRepetitionAttributeToModel(xml, model);
     return model;
@@ -38,12 +54,24 @@ void DashSegmentAdapter::validateInput(DashSegmentElement::Ptr element) {
 
 void DashSegmentAdapter::convertStartTimeAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::numberAttribute<long long>(xml, "t")) target.setStartTime(*v);
+    const auto t = xml::integerAttribute(xml, "t");
+    if (!t) return;
+    if (t->within(std::numeric_limits<long long>::min(), MaxTicks)) {
+        target.setStartTime(t->value());
+    } else {
+        noteUnheld(target, xml, "t");
+    }
 }
 
 void DashSegmentAdapter::covertRepetitionAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::numberAttribute<int>(xml, "r")) target.setRepetitions(*v);
+    const auto r = xml::integerAttribute(xml, "r");
+    if (!r) return;
+    if (r->within(std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
+        target.setRepetitions(static_cast<int>(r->value()));
+    } else {
+        noteUnheld(target, xml, "r");
+    }
 }
 
 void DashSegmentAdapter::convertStartTimeAttributeToXml(Xml xml, Model model) {

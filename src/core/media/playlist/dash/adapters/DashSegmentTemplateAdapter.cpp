@@ -1,5 +1,8 @@
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 
+#include <limits>
+#include <optional>
+
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTimelineAdapter.h"
@@ -18,6 +21,19 @@ DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptToModel(const T
     convertMediaAttributeToModel(xml, model);
     convertStartNumberAttributeToModel(xml, model);
     convertDurationAttributeToModel(xml, model);
+    convertPresentationTimeOffsetAttributeToModel(xml, model);
+    convertTimelineElementToModel(xml, model);
+    return model;
+}
+
+DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptInheritedToModel(const TiXmlElement& xml) {
+    auto model = std::make_shared<DashSegmentTemplateElement>();
+    convertTimeScaleAttributeToModel(xml, model);
+    convertInitializationAttributeToModel(xml, model);
+    convertMediaAttributeToModel(xml, model);
+    convertStartNumberAttributeToModel(xml, model);
+    convertDurationAttributeToModel(xml, model);
+    convertPresentationTimeOffsetAttributeToModel(xml, model);
     convertTimelineElementToModel(xml, model);
     return model;
 }
@@ -30,6 +46,7 @@ std::shared_ptr<TiXmlElement> DashSegmentTemplateAdapter::adaptToXmlElement(Dash
     convertMediaAttributeToXml(xml, element);
     convertStartNumberAttributeToXml(xml, element);
     convertDurationAttributeToXml(xml, element);
+    convertPresentationTimeOffsetAttributeToXml(xml, element);
     convertTimelineElementToXml(xml, element);
     return xml;
 }
@@ -53,9 +70,44 @@ void DashSegmentTemplateAdapter::validateInput(DashSegmentTemplateElement::Ptr e
     if (!element) YV_THROW_LOGGED(nullptr, "NULL DashSegmentTemplateElement pointer passed");
 }
 
+namespace {
+
+// The largest timescale held: the all-ones value stands for an absent one.
+constexpr unsigned long long MaxTimescale = DashSegmentTemplateElement::AbsentTimescale - 1ull;
+
+// Notes the first number of the template that its field cannot hold.
+void noteUnheld(DashSegmentTemplateElement& target, const TiXmlElement& xml, const char* name) {
+    if (target.getUnheldNumber().empty()) target.setUnheldNumber(xml::unheldNumber(xml, name));
+}
+
+// A 64-bit number of the template: held when it fits, noted when it does not.
+std::optional<long long> wideNumber(DashSegmentTemplateElement& target, const TiXmlElement& xml, const char* name) {
+    const auto number = xml::integerAttribute(xml, name);
+    if (!number) return std::nullopt;
+    if (!number->within(std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max())) {
+        noteUnheld(target, xml, name);
+        return std::nullopt;
+    }
+    return number->value();
+}
+
+}  // namespace
+
 void DashSegmentTemplateAdapter::convertTimeScaleAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::numberAttribute<int>(xml, "timescale")) target.setTimescale(static_cast<unsigned int>(*v));
+    const auto number = xml::integerAttribute(xml, "timescale");
+    if (!number) return;
+    if (number->within(MaxTimescale)) {
+        target.setTimescale(static_cast<unsigned int>(number->magnitude));
+    } else if (number->negative) {
+        // Kept as the 32-bit text-to-number conversion stores it, and noted, so that the manifest is refused.
+        const int clamped = number->within(std::numeric_limits<int>::min(), 0) ? static_cast<int>(number->value())
+                                                                               : std::numeric_limits<int>::min();
+        target.setTimescale(static_cast<unsigned int>(clamped));
+        noteUnheld(target, xml, "timescale");
+    } else {
+        noteUnheld(target, xml, "timescale");
+    }
 }
 
 void DashSegmentTemplateAdapter::convertInitializationAttributeToModel(const TiXmlElement& xml, Model model) {
@@ -70,12 +122,17 @@ void DashSegmentTemplateAdapter::convertMediaAttributeToModel(const TiXmlElement
 
 void DashSegmentTemplateAdapter::convertStartNumberAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::numberAttribute<int>(xml, "startNumber")) target.setStartNumber(*v);
+    if (auto v = wideNumber(target, xml, "startNumber")) target.setStartNumber(*v);
 }
 
 void DashSegmentTemplateAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::numberAttribute<int>(xml, "duration")) target.setDuration(*v);
+    if (auto v = wideNumber(target, xml, "duration")) target.setDuration(*v);
+}
+
+void DashSegmentTemplateAdapter::convertPresentationTimeOffsetAttributeToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    if (auto v = wideNumber(target, xml, "presentationTimeOffset")) target.setPresentationTimeOffset(*v);
 }
 
 void DashSegmentTemplateAdapter::convertTimelineElementToModel(const TiXmlElement& xml, Model model) {
@@ -99,11 +156,15 @@ void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model
 }
 
 void DashSegmentTemplateAdapter::convertStartNumberAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(nonNull(xml), "startNumber", nonNull(model).getStartNumber(), -1);
+    xml::setNumber(nonNull(xml), "startNumber", nonNull(model).getStartNumber(), -1LL);
 }
 
 void DashSegmentTemplateAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
-    xml::setNumber(nonNull(xml), "duration", nonNull(model).getDuration(), -1);
+    xml::setNumber(nonNull(xml), "duration", nonNull(model).getDuration(), -1LL);
+}
+
+void DashSegmentTemplateAdapter::convertPresentationTimeOffsetAttributeToXml(Xml xml, Model model) {
+    xml::setNumber(nonNull(xml), "presentationTimeOffset", nonNull(model).getPresentationTimeOffset(), -1LL);
 }
 
 void DashSegmentTemplateAdapter::convertTimelineElementToXml(Xml xml, Model model) {

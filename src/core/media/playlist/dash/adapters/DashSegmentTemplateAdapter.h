@@ -1,7 +1,7 @@
 #pragma once
 
 /// Reads and writes a SegmentTemplate with its SegmentTimeline. Placeholders stay in the templates
-/// exactly as read.
+/// exactly as read. A number that its field cannot hold is left out of the model and noted in it.
 ///
 /// Stateless; make a temporary one, on any thread. A template with neither a SegmentTimeline child
 /// nor a duration throws YVException after an ERROR line with the same text.
@@ -17,6 +17,9 @@ class DashSegmentTemplateAdapter : public DashAdapter<DashSegmentTemplateElement
 public:
     DashSegmentTemplateElement::Ptr adaptToModel(const TiXmlElement& xml) override;
     std::shared_ptr<TiXmlElement> adaptToXmlElement(DashSegmentTemplateElement::Ptr element) override;
+    /// Reads a template that lends its attributes to the levels below it (that of a Period or of a
+    /// Representation), where neither a timeline nor a duration is required.
+    DashSegmentTemplateElement::Ptr adaptInheritedToModel(const TiXmlElement& xml);
 
     void validateInput(const TiXmlElement& xml);
     void validateInput(DashSegmentTemplateElement::Ptr element);
@@ -26,6 +29,7 @@ public:
     void convertMediaAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
     void convertStartNumberAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
     void convertDurationAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertPresentationTimeOffsetAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
     void convertTimelineElementToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
 
     void convertTimeScaleAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
@@ -33,6 +37,8 @@ public:
     void convertMediaAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
     void convertStartNumberAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
     void convertDurationAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertPresentationTimeOffsetAttributeToXml(std::shared_ptr<TiXmlElement> xml,
+                                                     DashSegmentTemplateElement::Ptr model);
     void convertTimelineElementToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
 };
 

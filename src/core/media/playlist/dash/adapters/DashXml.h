@@ -26,6 +26,27 @@ std::optional<T> numberAttribute(const TiXmlElement& xml, const char* name) {
     return utils::stringToType<T>(*text);
 }
 
+/// An integer attribute read as the text-to-number conversion reads it (leading blanks, a sign, the
+/// digits that follow; 0 for a text that starts with none), but without clamping its magnitude.
+struct Integer {
+    bool negative = false;
+    unsigned long long magnitude = 0;
+    /// The digits name a magnitude of 2^64 or more.
+    bool overflow = false;
+
+    /// Whether the value lies within [low, high].
+    bool within(long long low, long long high) const;
+    bool within(unsigned long long high) const { return !negative && !overflow && magnitude <= high; }
+    /// The value, which must lie within the range of long long.
+    long long value() const;
+};
+
+/// The attribute as an Integer, or nothing when it is absent.
+std::optional<Integer> integerAttribute(const TiXmlElement& xml, const char* name);
+
+/// The note of a number that its field cannot hold: name="text" as the manifest wrote it.
+std::string unheldNumber(const TiXmlElement& xml, const char* name);
+
 bool hasAttribute(const TiXmlElement& xml, const char* name);
 
 /// The element's own text; empty when its first child is not a text.
