@@ -12,10 +12,11 @@ namespace yv::core::media::playlist::dash {
 
 namespace {
 
-const std::string ParsingFailed = "Dash Manifest parsing failed : ";
+// A literal, not a std::string: a thread may still be reading a manifest while the process exits.
+constexpr char ParsingFailed[] = "Dash Manifest parsing failed : ";
 
 void refuseLongerThanLimit() {
-    YV_THROW_LOGGED(nullptr, ParsingFailed + "the text is longer than " +
+    YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "the text is longer than " +
                                  utils::toString<unsigned long long>(DashParser::MaxTextBytes) + " bytes");
 }
 
@@ -37,12 +38,12 @@ DashMpdElement::Ptr DashParser::createMpd(const std::string& text) {
     limits.representations = MaxRepresentations;
     const auto shape = DashXmlShape::measure(terminated.c_str(), limits);
     if (shape.depth > MaxNestingDepth) {
-        YV_THROW_LOGGED(nullptr, ParsingFailed + "elements are nested more than " +
+        YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "elements are nested more than " +
                                      utils::toString<int>(MaxNestingDepth) + " levels deep");
     }
     if (shape.attributes > MaxAttributes) {
-        YV_THROW_LOGGED(
-            nullptr, ParsingFailed + "an element has more than " + utils::toString<int>(MaxAttributes) + " attributes");
+        YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "an element has more than " +
+                                     utils::toString<int>(MaxAttributes) + " attributes");
     }
     const struct {
         long count;
@@ -55,15 +56,15 @@ DashMpdElement::Ptr DashParser::createMpd(const std::string& text) {
                   {shape.representations, MaxRepresentations, "Representations"}};
     for (const auto& count : counts) {
         if (count.count > count.limit) {
-            YV_THROW_LOGGED(nullptr, ParsingFailed + "the manifest holds more than " +
+            YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "the manifest holds more than " +
                                          utils::toString<long>(count.limit) + " " + count.what);
         }
     }
     TiXmlDocument document;
     document.Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (document.ErrorId() != 0) YV_THROW_LOGGED(nullptr, ParsingFailed + document.ErrorDesc());
+    if (document.ErrorId() != 0) YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + document.ErrorDesc());
     const TiXmlElement* root = document.RootElement();
-    if (!root) YV_THROW_LOGGED(nullptr, ParsingFailed + "the document has no root element");
+    if (!root) YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "the document has no root element");
     return DashMpdAdapter().adaptToModel(*root);
 }
 
