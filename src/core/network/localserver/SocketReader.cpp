@@ -163,8 +163,9 @@ bool SocketReader::startLoop() {
         }
         if (acceptPaused && now >= acceptResumes) acceptPaused = false;
         if (ready > 0) serveReady(now);
-        if (!stopSeen) answerWaitingConnections(now);
+        // Expired connections go first: what they free lets waiting requests be answered at once.
         closeExpired(now);
+        if (!stopSeen) answerWaitingConnections(now);
         if (stopSeen) {
             const bool replying = std::any_of(connections.begin(), connections.end(),
                                               [](const auto& entry) { return entry.second.replying; });
@@ -210,7 +211,7 @@ int SocketReader::nextTimeout(Clock::time_point now) const {
     for (const auto& entry : connections) next = std::min(next, expiryOf(entry.second));
     if (stopSeen) next = std::min(next, stopDeadline);
     if (acceptPaused) next = std::min(next, acceptResumes);
-    if (stopRequested && !stopSeen) next = now;
+    if ((stopRequested && !stopSeen) || (budgetWaited && !overBudget())) next = now;
     if (next == Clock::time_point::max()) return -1;
     if (next <= now) return 0;
     // Rounded up, so that the wait does not end just before the time-out it waits for.
@@ -313,8 +314,9 @@ void SocketReader::acceptConnections(Clock::time_point now) {
         // The end of a reply goes out at once instead of waiting for the client's acknowledgement.
         setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof(kSendBuffer));
-        Connection& connection = connections[descriptor];
+        Connection connection;
         connection.lastProgress = now;
+        connections[descriptor] = std::move(connection);
     }
 }
 
