@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -349,10 +350,12 @@ int measureStalledReaders(const BenchOrigin& origin, const std::string& director
     const int port = std::atoi(local.c_str() + local.rfind(':') + 1);
     const std::string chunk = itemTargets(folder, 3).at(1);
     const auto alone = yv::bench::probe(port, "/master.mpd");
-    if (!yv::bench::probe(port, chunk).complete || !alone.complete) {
+    if (!alone.complete) {
         std::fprintf(stderr, "the local server does not serve the download\n");
         return 1;
     }
+    // What the download freed goes back to the system, so that what the clients add shows.
+    ::malloc_trim(0);
     const long long before = resident();
     std::vector<int> sockets;
     for (int i = 0; i < clients; ++i) {
