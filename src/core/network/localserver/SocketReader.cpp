@@ -253,7 +253,7 @@ void SocketReader::answerWaitingConnections(Clock::time_point now) {
         }
     }
     // The latest first: the clients that have waited longest are the likeliest to be those whose
-    // stalled replies filled the budget, and a player's next request is never stuck behind them.
+    // stalled replies filled the budget, and a player's next request need not queue behind them.
     std::sort(waiting.begin(), waiting.end(), std::greater<>());
     for (const auto& entry : waiting) {
         if (overBudget()) break;
