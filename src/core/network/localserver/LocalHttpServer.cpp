@@ -59,6 +59,24 @@ std::vector<std::string> fieldValues(const std::string& head, const std::string&
     return values;
 }
 
+// Every line after the request line is a field: a name of visible characters, then a colon. A
+// blank before the colon or a folded line may hide a field from one reader and not another (a
+// "Host " that is no "Host"), so such a head is refused as HTTP asks.
+bool hasWellFormedFields(const std::string& head) {
+    // Blank lines before the request line are allowed and skipped, as the parser does.
+    size_t line = head.find('\n', head.find_first_not_of("\r\n"));
+    while (line != std::string::npos && line + 1 < head.size()) {
+        const size_t start = line + 1;
+        line = head.find('\n', start);
+        const std::string text = head.substr(start, line == std::string::npos ? std::string::npos : line - start);
+        if (text.empty() || text == "\r") continue;
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        if (text.find_first_of(" \t") < colon) return false;
+    }
+    return true;
+}
+
 bool hasToken(const std::vector<std::string>& values, const std::string& token) {
     for (const auto& value : values) {
         size_t start = 0;
@@ -133,7 +151,9 @@ void LocalHttpServer::answerParsed(HttpParser& parser, const std::string& head, 
     const std::string uri = parser.getUri();
     const std::string version = parser.getHttpHeader().version;
     const auto hosts = fieldValues(head, "Host");
-    if (!isHttp1(version) || uri.empty() || uri[0] != '/' || hosts.size() > 1) return refuse(reply, kBadRequest);
+    if (!isHttp1(version) || uri.empty() || uri[0] != '/' || hosts.size() > 1 || !hasWellFormedFields(head)) {
+        return refuse(reply, kBadRequest);
+    }
     if (hosts.size() == 1 && !namesThisServer(hosts.front())) return refuse(reply, kForbidden);
 
     const auto connection = fieldValues(head, "Connection");

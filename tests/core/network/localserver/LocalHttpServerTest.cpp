@@ -102,6 +102,7 @@ TEST(LocalHttpServer, AnswersEachRequestExactly) {
         bool closes;
     } cases[] = {
         {"a GET", get + host + "\r\n", headOf(200, 100, kSegmentType) + kSegment, false},
+        {"a GET after a blank line", "\r\n" + get + host + "\r\n", headOf(200, 100, kSegmentType) + kSegment, false},
         {"a GET that names localhost", get + "Host: localhost:" + port + "\r\n\r\n",
          headOf(200, 100, kSegmentType) + kSegment, false},
         {"a GET that names [::1] in capitals", get + "HOST: [::1]:" + port + "\r\n\r\n",
@@ -156,6 +157,9 @@ TEST(LocalHttpServer, AnswersEachRequestExactly) {
         {"a host field past the 35th line", get + manyFields + "Host: attacker.example\r\n\r\n",
          headOf(403, 0, "", false), true},
         {"two host fields", get + host + "Host: attacker.example\r\n\r\n", headOf(400, 0, "", false), true},
+        {"a blank before a field's colon", get + "Host : attacker.example\r\n\r\n", headOf(400, 0, "", false), true},
+        {"a folded field", get + host + "X-A: 1\r\n Host: attacker.example\r\n\r\n", headOf(400, 0, "", false), true},
+        {"a line that is no field", get + host + "attacker.example\r\n\r\n", headOf(400, 0, "", false), true},
         {"a POST", "POST /seg.m4s HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", headOf(501, 0, "", false), true},
         {"a method in lower case", "get /seg.m4s HTTP/1.1\r\n" + host + "\r\n", headOf(400, 0, "", false), true},
         {"a control byte", "GET /seg.m4s HTTP/1.1\r\nX-A: \x01\r\n\r\n", headOf(400, 0, "", false), true},
