@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kListenBacklog = 1000;
 constexpr size_t kReceiveSize = 16384;
-// What one reply may send in one turn of the loop before the other connections get theirs.
+// What one reply may send in one turn of the loop before the other connections get theirs. Each
+// send offers all of it: at the pace of small sends (tens of MB/s) a player that switches between
+// Periods stalls there in most runs.
 constexpr size_t kSendShareOfATurn = 256u << 10;
 // What the system may hold of a connection's reply on its way out. Left to itself it grows to
 // megabytes per connection, so that clients which never read would hold hundreds of megabytes of
