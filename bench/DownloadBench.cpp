@@ -12,12 +12,20 @@
 //   downloadBench endless   one side-loaded file whose body never ends: the growth of the peak
 //                           resident memory until the download fails, against the largest item that
 //                           the store holds plus 64 MiB
+//   downloadBench stalled   the local server with 200 clients that ask for one 4 MB chunk and never
+//                           read: the resident memory that they add, and the time of a plain request
+//                           meanwhile
 //
 // The files lie in a new folder under YV_BENCH_DIR, or else under /tmp. The main queue is pumped as
 // an application would: every pending task, then a pause of 100 us.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +112,16 @@ long long peakResident() {
     std::string line;
     while (std::getline(status, line)) {
         if (line.compare(0, 6, "VmHWM:") == 0) return std::atoll(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+
+/// The resident memory of this process now, in bytes.
+long long resident() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atoll(line.c_str() + 6) * 1024;
     }
     return 0;
 }
@@ -327,12 +345,95 @@ int measureEndless(const BenchOrigin& origin, const std::string& directory) {
     return met ? 0 : 2;
 }
 
+/// A client that sends its request and never reads, with a small receive buffer.
+int stalledClient(int port, const std::string& target) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int buffer = 4096;
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+    return socket;
+}
+
+/// Whether every client has the start of its reply waiting, by the deadline.
+bool allAnswered(const std::vector<int>& sockets, std::chrono::seconds deadline) {
+    std::vector<pollfd> watched;
+    for (int socket : sockets) watched.push_back(pollfd{socket, POLLIN, 0});
+    const auto end = Clock::now() + deadline;
+    size_t answered = 0;
+    while (answered < watched.size() && Clock::now() < end) {
+        ::poll(watched.data(), watched.size(), 100);
+        answered = 0;
+        for (auto& entry : watched) {
+            if (entry.revents & POLLIN) entry.events = 0;
+            if (entry.events == 0) ++answered;
+        }
+    }
+    return answered == watched.size();
+}
+
+int measureStalledReaders(const BenchOrigin& origin, const std::string& directory) {
+    const long size = 4l << 20;
+    const int clients = 200;
+    const std::string folder = BenchOrigin::folder(size, 0, 3);
+    const std::string path = directory + "/stalled.db";
+    if (!download(origin, folder, path).finished) return 1;
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const std::string local = server->getLocalUrl();
+    const int port = std::atoi(local.c_str() + local.rfind(':') + 1);
+    const std::string chunk = itemTargets(folder, 3).at(1);
+    const auto alone = yv::bench::probe(port, "/master.mpd");
+    if (!alone.complete) {
+        std::fprintf(stderr, "the local server does not serve the download\n");
+        return 1;
+    }
+    // What the download freed goes back to the system, so that what the clients add shows.
+    ::malloc_trim(0);
+    const long long before = resident();
+    std::vector<int> sockets;
+    for (int i = 0; i < clients; ++i) {
+        const int socket = stalledClient(port, chunk);
+        if (socket < 0) {
+            std::fprintf(stderr, "a client could not connect\n");
+            return 1;
+        }
+        sockets.push_back(socket);
+    }
+    if (!allAnswered(sockets, std::chrono::seconds(30))) {
+        std::fprintf(stderr, "the stalled clients were not all answered\n");
+        return 1;
+    }
+    long long most = resident();
+    const auto plain = yv::bench::probe(port, "/master.mpd");
+    for (int sample = 0; sample < 10; ++sample) {
+        most = std::max(most, resident());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int socket : sockets) ::close(socket);
+    server->stop();
+    const bool met =
+        printFigure({"localServer.200StalledReadersOf4MB.memoryAdded", (most - before) / 1e6, 64, "MB", 1.0});
+    const bool prompt = printFigure({"localServer.requestBeside200StalledReaders.vsAlone",
+                                     plain.complete ? plain.seconds * 1e3 : 1e9, alone.seconds * 1e3, "ms", 3.0});
+    return met && prompt ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "curl" && mode != "scale" && mode != "memory" && mode != "file" && mode != "endless") {
-        std::fprintf(stderr, "usage: downloadBench curl|scale|memory|file|endless\n");
+    if (mode != "curl" && mode != "scale" && mode != "memory" && mode != "file" && mode != "endless" &&
+        mode != "stalled") {
+        std::fprintf(stderr, "usage: downloadBench curl|scale|memory|file|endless|stalled\n");
         return 64;
     }
     BenchOrigin origin;
@@ -344,6 +445,7 @@ int main(int argc, char** argv) {
         if (mode == "memory") status = measureMemory(origin, directory);
         if (mode == "file") status = measureFile(origin, directory);
         if (mode == "endless") status = measureEndless(origin, directory);
+        if (mode == "stalled") status = measureStalledReaders(origin, directory);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "downloadBench: %s\n", e.what());
     }

@@ -25,7 +25,7 @@ Probe probe(int port, const std::string& target) {
         if (socket >= 0) ::close(socket);
         return result;
     }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
     ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
     std::vector<char> buffer(1 << 16);
     std::string head;

@@ -2,8 +2,8 @@
 //
 // - A TLS context with the shared trust store, after the first, against a context alone: the default
 //   certificate locations are read once per process, not once per connection.
-// - The local server's replies, which leave in 32-byte sends under a cork, against the same 32-byte
-//   sends on an uncorked socket, both read by the same client over loopback.
+// - The local server's throughput for one large reply against a plain socket that sends the same
+//   bytes as fast as its socket takes them, both read by the same client over loopback.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,7 +35,6 @@ using Clock = std::chrono::steady_clock;
 using yv::bench::printFigure;
 
 constexpr size_t BodySize = 8u << 20;
-constexpr size_t SendPiece = 32;
 constexpr int Contexts = 200;
 
 double secondsOf(const std::function<void()>& work) {
@@ -76,9 +75,9 @@ private:
     std::shared_ptr<std::vector<char>> body;
 };
 
-/// Serves one request on a plain socket: the same head and body as the local server, in the same
-/// 32-byte non-blocking sends, but uncorked.
-void serveUncorked(int listener, const std::vector<char>& reply) {
+/// Serves one request on a plain socket: the same head and body as the local server, each send
+/// offering all that is left.
+void servePlainly(int listener, const std::vector<char>& reply) {
     const int socket = ::accept(listener, nullptr, nullptr);
     if (socket < 0) return;
     std::string head;
@@ -90,7 +89,7 @@ void serveUncorked(int listener, const std::vector<char>& reply) {
     }
     size_t sent = 0;
     while (sent < reply.size()) {
-        const size_t length = std::min(SendPiece, reply.size() - sent);
+        const size_t length = reply.size() - sent;
         const ssize_t result = ::send(socket, reply.data() + sent, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (result > 0) {
             sent += static_cast<size_t>(result);
@@ -103,7 +102,7 @@ void serveUncorked(int listener, const std::vector<char>& reply) {
     ::close(socket);
 }
 
-double uncorkedSeconds(const std::vector<char>& body) {
+double plainSeconds(const std::vector<char>& body) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -115,36 +114,36 @@ double uncorkedSeconds(const std::vector<char>& body) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     std::vector<char> reply(head.begin(), head.end());
     reply.insert(reply.end(), body.begin(), body.end());
-    std::thread server([&] { serveUncorked(listener, reply); });
+    std::thread server([&] { servePlainly(listener, reply); });
     const auto fetched = yv::bench::probe(ntohs(address.sin_port), "/body");
     server.join();
     ::close(listener);
     return fetched.complete ? fetched.seconds : 1e30;
 }
 
-bool compareCork() {
+bool compareThroughput() {
     auto body = std::make_shared<std::vector<char>>(BodySize, 'x');
     auto server = yv::core::network::LocalHttpServer::create(std::make_shared<FixedBody>(body));
     if (!server->start()) {
         std::fprintf(stderr, "the local server does not start\n");
         return false;
     }
-    double corked = 1e30;
-    double uncorked = 1e30;
+    double ours = 1e30;
+    double plain = 1e30;
     for (int run = 0; run < 5; ++run) {
         const auto fetched = yv::bench::probe(server->getPort(), "/body");
-        if (fetched.complete) corked = std::min(corked, fetched.seconds);
-        uncorked = std::min(uncorked, uncorkedSeconds(*body));
+        if (fetched.complete) ours = std::min(ours, fetched.seconds);
+        plain = std::min(plain, plainSeconds(*body));
     }
     server->stop();
-    return printFigure({"localServer.32ByteSends.corkedVsUncorked", BodySize / corked / 1e6, BodySize / uncorked / 1e6,
-                        "MB/s", 1.5, true});
+    return printFigure(
+        {"localServer.throughput.vsPlainSocket", BodySize / ours / 1e6, BodySize / plain / 1e6, "MB/s", 0.5, true});
 }
 
 }  // namespace
 
 int main() {
     bool met = compareTrust();
-    met &= compareCork();
+    met &= compareThroughput();
     return met ? 0 : 2;
 }

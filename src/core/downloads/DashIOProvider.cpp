@@ -28,6 +28,8 @@ using utils::Url;
 namespace {
 
 const char* const ManifestName = "master.mpd";
+// How many remembered bodies make a sweep for those that no reply holds any more.
+constexpr size_t kBodiesInUseSweep = 64;
 
 bool isAbsolute(const std::string& reference) {
     const auto parts = UrlReference::split(reference);
@@ -148,12 +150,12 @@ std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string&
         return nullptr;
     }
     YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
-    if (auto data = downloader->readChunk(key)) return data;
+    if (auto data = readStored(key)) return data;
     // A player may also name an item by its path below the manifest's folder.
     const auto manifestText = manifestUrl->str();
     const auto slash = manifestText.rfind('/');
-    if (auto data = downloader->readChunk(manifestText.substr(0, slash) + uri)) return data;
-    if (const auto* other = keyOfTarget(target)) return downloader->readChunk(*other);
+    if (auto data = readStored(manifestText.substr(0, slash) + uri)) return data;
+    if (const auto* other = keyOfTarget(target)) return readStored(*other);
     return readTrackFileNaming(uri);
 }
 
@@ -161,7 +163,7 @@ std::shared_ptr<std::vector<char>> DashIOProvider::readTrackFileNaming(const std
     for (const auto& track : downloader->getScheduledTracks()) {
         if (track->getUrl().find(uri) == std::string::npos) continue;
         try {
-            return downloader->readChunk(downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str());
+            return readStored(downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str());
         } catch (const std::exception&) {
             // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
         }
@@ -196,6 +198,22 @@ void DashIOProvider::writeDerivedTiming(DashMediaPlaylist& copy) {
             segmentTemplate->getTimeline()->setSegments(written);
         }
     }
+}
+
+std::shared_ptr<std::vector<char>> DashIOProvider::readStored(const std::string& key) {
+    const auto found = bodiesInUse.find(key);
+    if (found != bodiesInUse.end()) {
+        if (auto held = found->second.lock()) return held;
+    }
+    auto data = downloader->readChunk(key);
+    if (!data) return nullptr;
+    if (bodiesInUse.size() >= kBodiesInUseSweep) {
+        for (auto entry = bodiesInUse.begin(); entry != bodiesInUse.end();) {
+            entry = entry->second.expired() ? bodiesInUse.erase(entry) : std::next(entry);
+        }
+    }
+    bodiesInUse[key] = data;
+    return data;
 }
 
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {

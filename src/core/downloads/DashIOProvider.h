@@ -9,6 +9,9 @@
 /// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
 /// is touched by no other thread while the server runs. Runs on the server's thread, one request at
 /// a time, so it takes no lock. A request that nothing matches gets a null answer and a warning.
+/// The stored bytes of an item are read once for all the replies that hold them at a time: a
+/// download does not change while it is served, and so many clients asking for one large item
+/// share one copy of it.
 
 #include <memory>
 #include <string>
@@ -45,6 +48,8 @@ private:
     void writeDerivedTiming(media::playlist::dash::DashMediaPlaylist& copy);
     void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
     const std::string* keyOfTarget(const std::string& target);
+    /// The stored bytes under the key, shared with every reply that still holds them; null when none.
+    std::shared_ptr<std::vector<char>> readStored(const std::string& key);
     /// The file of the first chosen track whose own URL contains the request URI, such as a
     /// side-loaded file asked for by its name.
     std::shared_ptr<std::vector<char>> readTrackFileNaming(const std::string& uri);
@@ -53,6 +58,8 @@ private:
     /// The stored keys by the request target that the served manifest gives each; filled on first use.
     std::unordered_map<std::string, std::string> keysByTarget;
     bool keysIndexed = false;
+    /// The bytes handed out by key, for as long as anyone holds them.
+    std::unordered_map<std::string, std::weak_ptr<std::vector<char>>> bodiesInUse;
 };
 
 }  // namespace yv::core::downloads

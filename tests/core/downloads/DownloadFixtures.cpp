@@ -95,7 +95,7 @@ void downloadTracks(MediaDownloader& downloader, const std::vector<std::string>&
     EXPECT_TRUE(pumpUntil([&] { return *ended; }, std::chrono::seconds(20)));
 }
 
-HttpAnswer httpGet(int port, const std::string& target) {
+HttpAnswer httpGet(int port, const std::string& target, const std::string& fields) {
     HttpAnswer answer;
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -106,7 +106,8 @@ HttpAnswer httpGet(int port, const std::string& target) {
         ::close(socket);
         return answer;
     }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + fields + "\r\n";
     ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
     std::string received;
     char buffer[16384];
@@ -126,6 +127,7 @@ HttpAnswer httpGet(int port, const std::string& target) {
     ::close(socket);
     if (headEnd == std::string::npos || received.size() < 12) return answer;
     answer.status = std::atoi(received.substr(9, 3).c_str());
+    answer.head = received.substr(0, headEnd + 4);
     answer.body = received.substr(headEnd + 4, length);
     return answer;
 }

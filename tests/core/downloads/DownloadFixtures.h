@@ -44,10 +44,12 @@ void downloadTracks(core::downloads::MediaDownloader& downloader, const std::vec
 
 struct HttpAnswer {
     int status = 0;
+    std::string head;
     std::string body;
 };
 
-/// One GET on a connection of its own to 127.0.0.1:port, read up to the length that the head gives.
-HttpAnswer httpGet(int port, const std::string& target);
+/// One GET on a connection of its own to 127.0.0.1:port, with the further header lines given
+/// (each ending in CR LF), read up to the length that the head gives.
+HttpAnswer httpGet(int port, const std::string& target, const std::string& fields = "");
 
 }  // namespace yv::test

@@ -241,7 +241,7 @@ TEST(LocalContentServer, RefusesADownloadThatIsNotFinished) {
     }
 }
 
-TEST(LocalContentServer, StartsAndStopsOnceAndAnswersAnUnknownPathWithNothing) {
+TEST(LocalContentServer, StartsAndStopsOnceAndAnswersAPathThatNamesNoItemWith404) {
     test::TemporaryDirectory directory;
     const auto path = directory.file("d.db");
     {
@@ -257,12 +257,48 @@ TEST(LocalContentServer, StartsAndStopsOnceAndAnswersAnUnknownPathWithNothing) {
     const auto port = std::stoi(utils::Url(server->getLocalUrl()).port());
     test::LogCapture log;
     const auto answer = test::httpGet(port, "/a/b/nothing.m4s");
-    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.status, 404);
     EXPECT_EQ(answer.body, "");
     EXPECT_EQ(log.count("Returning null or empty binary data"), 1u);
     const auto manifest = test::httpGet(port, "/x/master.mpd?t=1");
     EXPECT_NE(manifest.body.find("a1"), std::string::npos);
     EXPECT_EQ(manifest.body.find("v1"), std::string::npos);
+    server->stop();
+}
+
+// A player reads the manifest from its start and then asks past its end; it reads a chunk in parts.
+TEST(LocalContentServer, ServesRangesOfTheManifestAndOfStoredItems) {
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("d.db");
+    {
+        Origins origins(test::RelativeManifest);
+        auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
+        test::downloadTracks(*downloader, {"a1"});
+    }
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const auto port = std::stoi(utils::Url(server->getLocalUrl()).port());
+    const auto manifest = test::httpGet(port, "/master.mpd").body;
+    const auto length = std::to_string(manifest.size());
+    const auto fromStart = test::httpGet(port, "/master.mpd", "Range: bytes=0-\r\n");
+    EXPECT_EQ(fromStart.status, 206);
+    EXPECT_EQ(fromStart.body, manifest);
+    EXPECT_NE(fromStart.head.find("Content-Range: bytes 0-" + std::to_string(manifest.size() - 1) + "/" + length),
+              std::string::npos);
+    const auto pastTheEnd = test::httpGet(port, "/master.mpd", "Range: bytes=" + length + "-\r\n");
+    EXPECT_EQ(pastTheEnd.status, 416);
+    EXPECT_NE(pastTheEnd.head.find("Content-Range: bytes */" + length + "\r\n"), std::string::npos);
+
+    const std::string chunk = "/a/b/audio/a1/seg-2000.m4s";
+    const auto whole = test::generatedBody(chunk);
+    ASSERT_GT(whole.size(), 20u);
+    const auto part = test::httpGet(port, chunk, "Range: bytes=10-19\r\n");
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, whole.substr(10, 10));
+    const auto tail = test::httpGet(port, chunk, "Range: bytes=-7\r\n");
+    EXPECT_EQ(tail.body, whole.substr(whole.size() - 7));
+    // One segment past the last, as players ask for it.
+    EXPECT_EQ(test::httpGet(port, "/a/b/audio/a1/seg-6000.m4s").status, 404);
     server->stop();
 }
 

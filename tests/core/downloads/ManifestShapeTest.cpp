@@ -17,6 +17,7 @@
 #include "core/media/playlist/dash/DashParser.h"
 #include "core/utils/Url.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 
 // Manifests shaped as services and packagers write them: what the downloader fetches for each (the
 // URLs a player requests), or how it refuses a track it cannot fetch as a player would.
@@ -388,6 +389,19 @@ int framesPlayedByGStreamer(const std::string& url) {
     return frames;
 }
 
+/// The request targets that the local server answered with 404 while the log was captured.
+std::vector<std::string> targetsNotFound(const test::LogCapture& log) {
+    const std::string marker = "Nothing to serve for ";
+    std::vector<std::string> targets;
+    for (const auto& line : log.lines()) {
+        const auto at = line.text.find(marker);
+        if (at == std::string::npos) continue;
+        const auto target = line.text.substr(at + marker.size());
+        targets.push_back(target.substr(0, target.find_last_not_of("\r\n") + 1));
+    }
+    return targets;
+}
+
 /// Six seconds at 25 frames a second.
 constexpr int EncodedFrames = 150;
 
@@ -455,10 +469,18 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         }
         auto server = LocalContentServer::create(path);
         server->start();
+        test::LogCapture log;
         const auto offline = test::frameChecksums(server->getLocalUrl());
         EXPECT_TRUE(offline == source) << "frames differ: " << offline.size() << " bytes of checksums against "
                                        << source.size();
         EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
+        // A player may ask for the segment after the last; nothing it needs may be missing.
+        for (const auto& target : targetsNotFound(log)) {
+            const std::string afterTheLast = "-4.m4s";
+            EXPECT_TRUE(target.size() > afterTheLast.size() &&
+                        target.compare(target.size() - afterTheLast.size(), afterTheLast.size(), afterTheLast) == 0)
+                << target;
+        }
         server->stop();
     }
 }

@@ -2,8 +2,8 @@
 
 /// The byte range of one request's "Range" header, as the parser read it; handed to an IOProvider by value.
 ///
-/// Without a usable header it is start 0, length 0, unit "". The server parses it and passes it on
-/// but never answers with a partial reply.
+/// Without a usable header it is start 0, length 0, unit "". The provider is handed it for what it
+/// may want of it and answers with the whole body still; the server cuts the part it replies with.
 
 #include <cstdint>
 #include <string>

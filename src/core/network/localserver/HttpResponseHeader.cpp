@@ -2,23 +2,30 @@
 
 #include <utility>
 
+#include "core/network/localserver/IdleTimeout.h"
+
 namespace yv::core::network {
 
 namespace {
 constexpr char kLineEnd[] = "\r\n";
-}
+}  // namespace
 
-std::string composeHttpHeader(int contentLength, int status, std::string contentType) {
+std::string composeHttpHeader(long long contentLength, int status, std::string contentType, bool keepAlive,
+                              const std::string& contentRange) {
     std::string head;
     head += "HTTP/1.1 " + std::to_string(status) + " " + statusCodeToString(status) + kLineEnd;
     head += std::string("Server: LocalServer") + kLineEnd;
     head += std::string("Accept-Ranges: bytes") + kLineEnd;
     head += std::string("Vary: Accept-Encoding,User-Agent") + kLineEnd;
-    head += std::string("Connection: Keep-Alive") + kLineEnd;
-    head += std::string("Keep-Alive: timeout=5, max=71") + kLineEnd;
+    if (keepAlive) {
+        head += std::string("Connection: Keep-Alive") + kLineEnd;
+        head += "Keep-Alive: timeout=" + std::to_string(kIdleTimeoutSeconds) + ", max=71" + kLineEnd;
+    } else {
+        head += std::string("Connection: close") + kLineEnd;
+    }
     head += "Content-Length: " + std::to_string(contentLength) + kLineEnd;
+    if (!contentRange.empty()) head += "Content-Range: " + contentRange + kLineEnd;
     if (!contentType.empty()) head += "Content-Type: " + contentType + kLineEnd;
-    head += std::string("Access-Control-Allow-Origin: *") + kLineEnd;
     head += kLineEnd;
     return head;
 }

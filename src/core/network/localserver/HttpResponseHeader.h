@@ -6,8 +6,11 @@
 
 namespace yv::core::network {
 
-/// The head lines of a response, each ending in CR LF, and the blank line that ends the head.
-std::string composeHttpHeader(int contentLength, int status, std::string contentType);
+/// The head lines of a response, each ending in CR LF, and the blank line that ends the head. A
+/// connection that is kept says so with its idle time-out; one that closes after the reply says
+/// "Connection: close". A non-empty contentRange follows the Content-Length as "Content-Range: ".
+std::string composeHttpHeader(long long contentLength, int status, std::string contentType, bool keepAlive = true,
+                              const std::string& contentRange = "");
 
 /// The reason phrase of a status; "Server Error" for one that has none here.
 std::string statusCodeToString(int status);

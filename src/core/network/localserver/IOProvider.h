@@ -3,8 +3,9 @@
 /// The source of the bodies that the local HTTP server sends.
 ///
 /// Shared between its creator and the server; called on the server's thread only, one request at a
-/// time, while the creator goes on with other work. It may throw: the server then sends no reply and
-/// closes that connection.
+/// time, while the creator goes on with other work. The server only reads the bytes handed out and
+/// may go on sending them after the call, so they must not change. It may throw: the server then
+/// answers 500 and closes that connection.
 
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ public:
     IOProvider() = default;
     virtual ~IOProvider() = default;
 
-    /// The body for the URI exactly as the request line gave it (not decoded), or null or empty for none.
+    /// The whole body for the URI exactly as the request line gave it (not decoded), whatever the
+    /// range; null when the URI names nothing, which the server answers with 404.
     virtual std::shared_ptr<std::vector<char>> getData(std::string uri, HttpHeaderRange range) = 0;
 };
 

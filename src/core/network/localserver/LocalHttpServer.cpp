@@ -1,16 +1,112 @@
 #include "core/network/localserver/LocalHttpServer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <string>
 
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/YVException.h"
+#include "core/network/localserver/ByteRange.h"
 #include "core/network/localserver/HttpParser.h"
 #include "core/network/localserver/HttpResponseHeader.h"
 #include "core/network/localserver/SocketReader.h"
 
 namespace yv::core::network {
+
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kPartialContent = 206;
+constexpr int kBadRequest = 400;
+constexpr int kForbidden = 403;
+constexpr int kNotFound = 404;
+constexpr int kRangeNotSatisfiable = 416;
+constexpr int kHeadTooLarge = 431;
+constexpr int kServerError = 500;
+constexpr int kNotImplemented = 501;
+
+// The names under which a player on this device reaches the loopback address.
+const char* const kLoopbackHosts[] = {"127.0.0.1", "localhost", "[::1]"};
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Every value of the field, from all lines of the head: the parser keeps only the first lines, and
+// a field name is matched whatever its case, as HTTP defines it.
+std::vector<std::string> fieldValues(const std::string& head, const std::string& name) {
+    std::vector<std::string> values;
+    const std::string wanted = lowerCase(name);
+    size_t line = head.find('\n');
+    while (line != std::string::npos) {
+        const size_t start = line + 1;
+        line = head.find('\n', start);
+        const std::string text = head.substr(start, line == std::string::npos ? std::string::npos : line - start);
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || lowerCase(text.substr(0, colon)) != wanted) continue;
+        values.push_back(trimmed(text.substr(colon + 1, text.find_last_not_of('\r') - colon)));
+    }
+    return values;
+}
+
+// Every line after the request line is a field: a name of visible characters, then a colon. A
+// blank before the colon or a folded line may hide a field from one reader and not another (a
+// "Host " that is no "Host"), so such a head is refused as HTTP asks.
+bool hasWellFormedFields(const std::string& head) {
+    // Blank lines before the request line are allowed and skipped, as the parser does.
+    size_t line = head.find('\n', head.find_first_not_of("\r\n"));
+    while (line != std::string::npos && line + 1 < head.size()) {
+        const size_t start = line + 1;
+        line = head.find('\n', start);
+        const std::string text = head.substr(start, line == std::string::npos ? std::string::npos : line - start);
+        if (text.empty() || text == "\r") continue;
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        if (text.find_first_of(" \t") < colon) return false;
+    }
+    return true;
+}
+
+bool hasToken(const std::vector<std::string>& values, const std::string& token) {
+    for (const auto& value : values) {
+        size_t start = 0;
+        for (;;) {
+            const auto comma = value.find(',', start);
+            if (lowerCase(trimmed(value.substr(start, comma - start))) == token) return true;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return false;
+}
+
+bool isTokenOfLetters(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isupper(c); });
+}
+
+bool isHttp1(const std::string& version) {
+    return version.size() == 8 && version.compare(0, 7, "HTTP/1.") == 0 &&
+           std::isdigit(static_cast<unsigned char>(version[7]));
+}
+
+void refuse(Reply& reply, int status) {
+    YV_LOG_DEBUG(nullptr, "Refusing a request with %d", status);
+    reply = Reply{};
+    reply.head = composeHttpHeader(0, status, "", false);
+    reply.closeAfter = true;
+}
+
+}  // namespace
 
 std::shared_ptr<LocalHttpServer> LocalHttpServer::create(IOProvider::Ptr provider) {
     return std::make_shared<LocalHttpServer>(std::move(provider));
@@ -28,30 +124,107 @@ LocalHttpServer::~LocalHttpServer() {
     provider.reset();
 }
 
-std::shared_ptr<std::vector<char>> LocalHttpServer::getResponseData(const std::vector<char>& request) {
+size_t LocalHttpServer::answerRequest(const char* data, size_t size, Reply& reply) {
     HttpParser parser;
-    if (!parser.parseHttpHeader(request.data(), static_cast<unsigned int>(request.size()))) {
-        YV_LOG_DEBUG(nullptr, "Failed to parse HTTP request headers!");
-        return nullptr;
+    const size_t scanned = std::min(size, kMaxRequestHead);
+    const int headLength =
+        parser.validateHeaderLength(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(scanned));
+    if (headLength == 0 && size < kMaxRequestHead) return 0;
+    if (headLength <= 0) {
+        refuse(reply, headLength == 0 ? kHeadTooLarge : kBadRequest);
+        return size;
     }
-    printHeaders(parser);
+    const auto length = static_cast<size_t>(headLength);
+    if (!parser.parseHttpHeader(data, static_cast<unsigned int>(length))) {
+        YV_LOG_DEBUG(nullptr, "Failed to parse HTTP request headers!");
+        const bool otherMethod =
+            isTokenOfLetters(parser.getRequestMethodStr()) && isHttp1(parser.getHttpHeader().version);
+        refuse(reply, otherMethod ? kNotImplemented : kBadRequest);
+        return length;
+    }
+    answerParsed(parser, std::string(data, length), reply);
+    return length;
+}
 
+void LocalHttpServer::answerParsed(HttpParser& parser, const std::string& head, Reply& reply) {
+    printHeaders(parser);
     const std::string uri = parser.getUri();
-    std::string extension = getFileExtension(uri);
-    const std::string contentType = getContentTypeByExtension(extension);
+    const std::string version = parser.getHttpHeader().version;
+    const auto hosts = fieldValues(head, "Host");
+    if (!isHttp1(version) || uri.empty() || uri[0] != '/' || hosts.size() > 1 || !hasWellFormedFields(head)) {
+        return refuse(reply, kBadRequest);
+    }
+    if (hosts.size() == 1 && !namesThisServer(hosts.front())) return refuse(reply, kForbidden);
+
+    const auto connection = fieldValues(head, "Connection");
+    // A body that came with the request cannot be told from the next request: the connection ends.
+    const auto lengths = fieldValues(head, "Content-Length");
+    const bool hasBody =
+        !fieldValues(head, "Transfer-Encoding").empty() ||
+        std::any_of(lengths.begin(), lengths.end(), [](const std::string& value) { return value != "0"; });
+    const bool keepAlive =
+        !hasToken(connection, "close") && !hasBody && (version != "HTTP/1.0" || hasToken(connection, "keep-alive"));
 
     std::shared_ptr<std::vector<char>> body;
-    if (parser.getRequestMethod() == HttpRequestMethodGet && !askProvider(parser, body)) return nullptr;
-    const size_t bodySize = body ? body->size() : 0;
-    const std::string head = composeHttpHeader(static_cast<int>(bodySize), 200, contentType);
-    YV_LOG_DEBUG(nullptr, "Response for %s: \n%s \nBody Size: %d \nTotal Size: %d", uri.c_str(), head.c_str(),
-                 static_cast<int>(bodySize), static_cast<int>(head.size() + bodySize));
+    if (!askProvider(parser, body)) return refuse(reply, kServerError);
+    if (!body) {
+        reply = Reply{};
+        reply.head = composeHttpHeader(0, kNotFound, "", keepAlive);
+        reply.closeAfter = !keepAlive;
+        YV_LOG_DEBUG(nullptr, "Nothing to serve for %s", uri.c_str());
+        return;
+    }
 
-    auto response = std::make_shared<std::vector<char>>();
-    response->reserve(head.size() + bodySize);
-    response->insert(response->end(), head.begin(), head.end());
-    if (body) response->insert(response->end(), body->begin(), body->end());
+    std::string extension = getFileExtension(uri);
+    const std::string contentType = getContentTypeByExtension(extension);
+    const size_t bodySize = body->size();
+    ByteRange range;
+    const auto ranges = fieldValues(head, "Range");
+    // Without a validator to compare, an If-Range never matches: the whole body is the answer.
+    if (ranges.size() == 1 && fieldValues(head, "If-Range").empty()) range = resolveByteRange(ranges.front(), bodySize);
+
+    reply = Reply{};
+    reply.closeAfter = !keepAlive;
+    switch (range.kind) {
+        case ByteRange::Kind::Whole:
+            reply.head = composeHttpHeader(static_cast<long long>(bodySize), kOk, contentType, keepAlive);
+            reply.bodyLength = bodySize;
+            break;
+        case ByteRange::Kind::Part:
+            reply.head =
+                composeHttpHeader(static_cast<long long>(range.length), kPartialContent, contentType, keepAlive,
+                                  "bytes " + std::to_string(range.first) + "-" +
+                                      std::to_string(range.first + range.length - 1) + "/" + std::to_string(bodySize));
+            reply.bodyStart = range.first;
+            reply.bodyLength = range.length;
+            break;
+        case ByteRange::Kind::Unsatisfiable:
+            reply.head =
+                composeHttpHeader(0, kRangeNotSatisfiable, "", keepAlive, "bytes */" + std::to_string(bodySize));
+            break;
+    }
+    if (parser.getRequestMethod() == HttpRequestMethodHead) reply.bodyLength = 0;
+    if (reply.bodyLength > 0) reply.body = std::move(body);
+    YV_LOG_DEBUG(nullptr, "Response for %s: \n%s \nBody Size: %d \nTotal Size: %d", uri.c_str(), reply.head.c_str(),
+                 static_cast<int>(reply.bodyLength), static_cast<int>(reply.head.size() + reply.bodyLength));
+}
+
+std::shared_ptr<std::vector<char>> LocalHttpServer::getResponseData(const std::vector<char>& request) {
+    Reply reply;
+    if (answerRequest(request.data(), request.size(), reply) == 0) return nullptr;
+    auto response = std::make_shared<std::vector<char>>(reply.head.begin(), reply.head.end());
+    if (reply.body) {
+        const auto start = reply.body->begin() + static_cast<std::ptrdiff_t>(reply.bodyStart);
+        response->insert(response->end(), start, start + static_cast<std::ptrdiff_t>(reply.bodyLength));
+    }
     return response;
+}
+
+bool LocalHttpServer::namesThisServer(const std::string& host) {
+    const std::string port = ":" + std::to_string(reader->getPort());
+    const std::string named = lowerCase(host);
+    return std::any_of(std::begin(kLoopbackHosts), std::end(kLoopbackHosts),
+                       [&](const char* loopback) { return named == loopback + port; });
 }
 
 bool LocalHttpServer::askProvider(HttpParser& parser, std::shared_ptr<std::vector<char>>& body) {

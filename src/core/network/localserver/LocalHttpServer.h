@@ -3,12 +3,19 @@
 /// Answers the GET and HEAD requests of a player on the same device from an IOProvider.
 ///
 /// create(), start(), stop(), getPort() and the destructor belong to the owner's thread;
-/// getResponseData() runs on the server's own thread, one request at a time, and keeps nothing
-/// between requests. Every answered request gets status 200. A request that cannot be parsed, or
-/// whose provider throws, gets no answer and its connection is closed; the server goes on serving.
-/// The destructor stops the server thread before it lets go of the provider.
+/// answerRequest() and getResponseData() run on the server's own thread, one request at a time,
+/// and keep nothing between requests. A request is answered only when its Host field, if it has
+/// one, names this server on the loopback address (127.0.0.1, localhost or [::1] with its port);
+/// any other gets 403, so that a web page that reaches the port under a name of its own reads
+/// nothing. A path the provider has nothing for gets 404, one "Range" of bytes 206 or 416, and a
+/// request that cannot be read 400 (501 for another method); after those, after a head longer
+/// than kMaxRequestHead bytes (431) and when the client asks for it, the connection closes. A
+/// provider that throws gets its request a 500, and the server goes on serving. The destructor
+/// stops the server thread before it lets go of the provider.
 
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/network/localserver/IDataProvider.h"
@@ -21,6 +28,9 @@ class SocketReader;
 
 class LocalHttpServer : public IDataProvider {
 public:
+    /// The longest request head that is read, its blank line included.
+    static constexpr size_t kMaxRequestHead = 16384;
+
     static std::shared_ptr<LocalHttpServer> create(IOProvider::Ptr provider);
 
     explicit LocalHttpServer(IOProvider::Ptr provider);
@@ -28,7 +38,10 @@ public:
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-    std::shared_ptr<std::vector<char>> getResponseData(const std::vector<char>& request) override;
+    size_t answerRequest(const char* data, size_t size, Reply& reply) override;
+    /// The reply to the request at the front of the bytes as one vector, head and body; null while
+    /// the head has not arrived whole.
+    std::shared_ptr<std::vector<char>> getResponseData(const std::vector<char>& request);
     void printHeaders(HttpParser& parser);
 
     /// The port of the last start, -1 before the first.
@@ -39,8 +52,10 @@ public:
     bool stop();
 
 private:
+    void answerParsed(HttpParser& parser, const std::string& head, Reply& reply);
     /// False when the provider threw; the failure is logged.
     bool askProvider(HttpParser& parser, std::shared_ptr<std::vector<char>>& body);
+    bool namesThisServer(const std::string& host);
 
     std::shared_ptr<SocketReader> reader;
     IOProvider::Ptr provider;

@@ -5,30 +5,38 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include "core/Log.h"
-#include "core/network/localserver/IDataProvider.h"
+#include "core/network/localserver/IdleTimeout.h"
 
 namespace yv::core::network {
 
 namespace {
 
-constexpr int kDescriptorLimit = 1024;
-static_assert(FD_SETSIZE >= kDescriptorLimit, "a descriptor set must hold every descriptor the loop serves");
 constexpr int kListenBacklog = 1000;
-constexpr size_t kReceiveSize = 8192;
-constexpr size_t kSendPieceSize = 32;
-// What one reply may send in one turn of the loop before the other connections get theirs.
-constexpr size_t kSendShareOfATurn = 64 * 1024;
+constexpr size_t kReceiveSize = 16384;
+// What one reply may send in one turn of the loop before the other connections get theirs. Each
+// send offers all of it: at the pace of small sends (tens of MB/s) a player that switches between
+// Periods stalls there in most runs.
+constexpr size_t kSendShareOfATurn = 256u << 10;
+// What the system may hold of a connection's reply on its way out. Left to itself it grows to
+// megabytes per connection, so that clients which never read would hold hundreds of megabytes of
+// the replies in the process's sockets; this still keeps loopback transfers far beyond a player's need.
+constexpr int kSendBuffer = 256 << 10;
+constexpr std::chrono::seconds kIdleTimeout{kIdleTimeoutSeconds};
+// How long a connection that closes after its reply is still read, so that the reply is not lost
+// to a reset from bytes the client sent after the request.
+constexpr std::chrono::seconds kDrainTime{2};
 // How long the loop leaves the listening socket alone once no descriptor is free to accept with.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 // How long replies under way may go on once a stop is requested.
@@ -36,28 +44,12 @@ constexpr std::chrono::milliseconds kStopGrace{500};
 constexpr std::chrono::milliseconds kWakeRetryPause{10};
 constexpr char kLoopbackAddress[] = "127.0.0.1";
 
-// Holds the socket's partial frames back while a reply goes out, so that its small sends leave as
-// full segments; the kernel sends what is left when the cork comes off.
-void setCork(int descriptor, int value) {
-#ifdef TCP_CORK
-    setsockopt(descriptor, IPPROTO_TCP, TCP_CORK, &value, sizeof(value));
-#else
-    (void)descriptor;
-    (void)value;
-#endif
-}
-
 bool isOutOfDescriptors(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-timeval untilThen(std::chrono::steady_clock::time_point then) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(then - std::chrono::steady_clock::now());
-    const long long micros = std::max<long long>(left.count(), 0);
-    timeval limit{};
-    limit.tv_sec = static_cast<decltype(limit.tv_sec)>(micros / 1000000);
-    limit.tv_usec = static_cast<decltype(limit.tv_usec)>(micros % 1000000);
-    return limit;
+bool wouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 }  // namespace
@@ -65,7 +57,6 @@ timeval untilThen(std::chrono::steady_clock::time_point then) {
 SocketReader::SocketReader(IDataProvider* provider) : provider(provider) {
     pthread_cond_init(&condition, nullptr);
     pthread_mutex_init(&mutex, nullptr);
-    FD_ZERO(&masterSet);
 }
 
 SocketReader::~SocketReader() {
@@ -151,120 +142,183 @@ bool SocketReader::startLoop() {
         reportSetup(SetupState::Failed);
         return false;
     }
-    FD_ZERO(&masterSet);
-    FD_SET(listeningDescriptor, &masterSet);
-    replies.clear();
+    connections.clear();
+    heldBodies.clear();
+    heldBytes = 0;
+    budgetWaited = false;
     acceptPaused = false;
     stopSeen = false;
     YV_LOG_DEBUG(nullptr, "Listening socket: %d", listeningDescriptor);
     reportSetup(SetupState::Listening);
 
     for (;;) {
-        YV_LOG_DEBUG(nullptr, "Waiting on select ...");
-        fd_set readable;
-        fd_set writable;
-        timeval limit{};
-        timeval* wait = prepareWait(readable, writable, limit);
-        const int ready = select(kDescriptorLimit, &readable, &writable, nullptr, wait);
-        const bool interrupted = ready < 0 && (errno == EINTR || errno == EAGAIN);
-        if (ready < 0 && !interrupted) {
-            YV_LOG_DEBUG(nullptr, "ERROR: select() returned status -1 (ERRNO: %d)", errno);
+        watchDescriptors();
+        const int ready = poll(watched.data(), static_cast<nfds_t>(watched.size()), nextTimeout(Clock::now()));
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) {
+            YV_LOG_DEBUG(nullptr, "ERROR: poll() returned status -1 (ERRNO: %d)", errno);
             break;
         }
+        const auto now = Clock::now();
         if (stopRequested && !stopSeen) {
             stopSeen = true;
-            stopDeadline = Clock::now() + kStopGrace;
+            stopDeadline = now + kStopGrace;
         }
-        if (stopSeen && (replies.empty() || Clock::now() >= stopDeadline)) break;
-        if (acceptPaused && Clock::now() >= acceptResumes) acceptPaused = false;
-        if (ready <= 0) continue;
-        YV_LOG_DEBUG(nullptr, "Received new connection(s): %d", ready);
-        serveReady(readable, writable);
-        if (stopSeen && replies.empty()) break;
+        if (acceptPaused && now >= acceptResumes) acceptPaused = false;
+        if (ready > 0) serveReady(now);
+        // Expired connections go first: what they free lets waiting requests be answered at once.
+        closeExpired(now);
+        if (!stopSeen) answerWaitingConnections(now);
+        if (stopSeen) {
+            const bool replying = std::any_of(connections.begin(), connections.end(),
+                                              [](const auto& entry) { return entry.second.replying; });
+            if (!replying || Clock::now() >= stopDeadline) break;
+        }
     }
     listening = false;
     shutdown();
     return true;
 }
 
-timeval* SocketReader::prepareWait(fd_set& readable, fd_set& writable, timeval& limit) {
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
+void SocketReader::watchDescriptors() {
+    watched.clear();
     // Once a stop is requested nothing new is taken on: only the replies under way go on.
-    for (int descriptor = 0; descriptor < kDescriptorLimit; ++descriptor) {
-        if (!FD_ISSET(descriptor, &masterSet)) continue;
-        if (descriptor == listeningDescriptor) {
-            if (!acceptPaused && !stopSeen) FD_SET(descriptor, &readable);
-        } else if (replies.count(descriptor)) {
-            FD_SET(descriptor, &writable);
-        } else if (!stopSeen) {
-            FD_SET(descriptor, &readable);
+    if (!acceptPaused && !stopSeen) watched.push_back(pollfd{listeningDescriptor, POLLIN, 0});
+    for (const auto& entry : connections) {
+        const Connection& connection = entry.second;
+        short events = 0;
+        if (connection.replying) {
+            events = POLLOUT;
+        } else if (connection.draining || (!stopSeen && !connection.waiting)) {
+            events = POLLIN;
         }
+        watched.push_back(pollfd{entry.first, events, 0});
     }
-    if (stopSeen) {
-        limit = untilThen(stopDeadline);
-        return &limit;
-    }
-    if (acceptPaused) {
-        limit = untilThen(acceptResumes);
-        return &limit;
-    }
-    return nullptr;
 }
 
-void SocketReader::serveReady(const fd_set& readable, const fd_set& writable) {
-    for (int descriptor = 0; descriptor < kDescriptorLimit; ++descriptor) {
-        const bool canRead = FD_ISSET(descriptor, &readable);
-        const bool canWrite = FD_ISSET(descriptor, &writable);
-        if (!canRead && !canWrite) continue;
-        YV_LOG_DEBUG(nullptr, "Processing FD=%d", descriptor);
-        if (descriptor == listeningDescriptor) {
-            if (!stopSeen) acceptConnections();
+SocketReader::Clock::time_point SocketReader::expiryOf(const Connection& connection) const {
+    if (connection.draining) return connection.lastProgress + kDrainTime;
+    if (connection.replying) {
+        // A reader that takes nothing is cut off only when it holds back the requests of others.
+        return budgetWaited ? connection.lastProgress + kIdleTimeout : Clock::time_point::max();
+    }
+    // A request that waits for the replies of others to finish is not idle.
+    if (connection.waiting) return Clock::time_point::max();
+    auto expiry = connection.lastProgress + kIdleTimeout;
+    if (!connection.received.empty()) expiry = std::min(expiry, connection.headStarted + kRequestHeadTimeout);
+    return expiry;
+}
+
+int SocketReader::nextTimeout(Clock::time_point now) const {
+    auto next = Clock::time_point::max();
+    for (const auto& entry : connections) next = std::min(next, expiryOf(entry.second));
+    if (stopSeen) next = std::min(next, stopDeadline);
+    if (acceptPaused) next = std::min(next, acceptResumes);
+    if ((stopRequested && !stopSeen) || (budgetWaited && !overBudget())) next = now;
+    if (next == Clock::time_point::max()) return -1;
+    if (next <= now) return 0;
+    // Rounded up, so that the wait does not end just before the time-out it waits for.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    return static_cast<int>(std::min<long long>(left, 60 * 1000));
+}
+
+void SocketReader::serveReady(Clock::time_point now) {
+    for (const pollfd& entry : watched) {
+        if (entry.revents == 0) continue;
+        if (entry.fd == listeningDescriptor) {
+            if (!stopSeen) acceptConnections(now);
             continue;
         }
-        if (!canWrite && stopSeen) continue;
-        const bool keep = canWrite ? sendPending(descriptor) : handleSocketConnection(descriptor);
-        if (!keep) closeConnection(descriptor);
+        const auto found = connections.find(entry.fd);
+        if (found == connections.end()) continue;
+        Connection& connection = found->second;
+        bool keep = (entry.revents & POLLNVAL) == 0;
+        if (keep && connection.replying) {
+            // An error or a hang-up shows in the send.
+            keep = sendPending(entry.fd, connection, now);
+        } else if (keep && (entry.revents & (POLLIN | POLLHUP | POLLERR))) {
+            keep = receive(entry.fd, connection, now);
+        }
+        if (!keep) closeConnection(entry.fd);
+    }
+}
+
+void SocketReader::answerWaitingConnections(Clock::time_point now) {
+    std::vector<std::pair<Clock::time_point, int>> waiting;
+    std::vector<int> closing;
+    for (auto& entry : connections) {
+        Connection& connection = entry.second;
+        if (connection.replying || connection.draining) continue;
+        if (connection.waiting) {
+            waiting.emplace_back(connection.waitingSince, entry.first);
+        } else if (connection.requestReceived && !answerReceived(entry.first, connection, now)) {
+            closing.push_back(entry.first);
+        }
+    }
+    // The latest first: the clients that have waited longest are the likeliest to be those whose
+    // stalled replies filled the budget, and a player's next request need not queue behind them.
+    std::sort(waiting.begin(), waiting.end(), std::greater<>());
+    for (const auto& entry : waiting) {
+        if (overBudget()) break;
+        Connection& connection = connections[entry.second];
+        connection.waiting = false;
+        if (!answerReceived(entry.second, connection, now)) closing.push_back(entry.second);
+    }
+    for (int descriptor : closing) closeConnection(descriptor);
+    budgetWaited =
+        std::any_of(connections.begin(), connections.end(), [](const auto& entry) { return entry.second.waiting; });
+}
+
+void SocketReader::closeExpired(Clock::time_point now) {
+    std::vector<int> expired;
+    for (const auto& entry : connections) {
+        if (expiryOf(entry.second) <= now) expired.push_back(entry.first);
+    }
+    for (int descriptor : expired) {
+        YV_LOG_DEBUG(nullptr, "Closing connection %d: nothing happened on it in time", descriptor);
+        closeConnection(descriptor);
     }
 }
 
 void SocketReader::closeConnection(int descriptor) {
     YV_LOG_DEBUG(nullptr, "Closing connection: %d", descriptor);
-    replies.erase(descriptor);
+    const auto found = connections.find(descriptor);
+    if (found != connections.end()) {
+        if (found->second.replying) releaseBody(found->second.reply);
+        connections.erase(found);
+    }
     close(descriptor);
-    FD_CLR(descriptor, &masterSet);
     // A descriptor is free again: a connection that waits to be accepted may have it.
     acceptPaused = false;
 }
 
-void SocketReader::acceptConnections() {
+void SocketReader::acceptConnections(Clock::time_point now) {
     for (;;) {
-        const int connection = accept(listeningDescriptor, nullptr, nullptr);
-        if (connection < 0) {
+        const int descriptor = accept(listeningDescriptor, nullptr, nullptr);
+        if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (isOutOfDescriptors(errno)) {
                 // The connection stays queued and the listening socket stays readable: watching it
                 // now would spin. It waits until a descriptor is freed here or the pause is over.
                 YV_LOG_DEBUG(nullptr, "accept() failed for want of descriptors (ERRNO=%d)", errno);
                 acceptPaused = true;
-                acceptResumes = Clock::now() + kAcceptPause;
+                acceptResumes = now + kAcceptPause;
             }
             return;
         }
-        YV_LOG_DEBUG(nullptr, "Accepted new connection: %d", connection);
+        YV_LOG_DEBUG(nullptr, "Accepted new connection: %d", descriptor);
         signal(SIGPIPE, SIG_IGN);
-        if (connection >= kDescriptorLimit) {
-            YV_LOG_DEBUG(nullptr, "Closing connection %d: beyond what select() can watch", connection);
-            close(connection);
-            continue;
-        }
         int on = 1;
-        if (ioctl(connection, FIONBIO, &on) < 0) {
-            YV_LOG_DEBUG(nullptr, "Closing connection %d: it cannot be made non-blocking", connection);
-            close(connection);
+        if (ioctl(descriptor, FIONBIO, &on) < 0) {
+            YV_LOG_DEBUG(nullptr, "Closing connection %d: it cannot be made non-blocking", descriptor);
+            close(descriptor);
             continue;
         }
-        FD_SET(connection, &masterSet);
+        // The end of a reply goes out at once instead of waiting for the client's acknowledgement.
+        setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof(kSendBuffer));
+        Connection connection;
+        connection.lastProgress = now;
+        connections[descriptor] = std::move(connection);
     }
 }
 
@@ -279,7 +333,6 @@ int SocketReader::createAndInitSocket() {
         return -1;
     };
     if (descriptor < 0) return fail("socket() failed!");
-    if (descriptor >= kDescriptorLimit) return fail("listening descriptor beyond what select() can watch");
 
     int on = 1;
     if (setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) < 0) return fail("setsockopt() failed!");
@@ -301,18 +354,15 @@ int SocketReader::createAndInitSocket() {
     return descriptor;
 }
 
-bool SocketReader::handleSocketConnection(int descriptor) {
+bool SocketReader::receive(int descriptor, Connection& connection, Clock::time_point now) {
     YV_LOG_DEBUG(nullptr, "Handling connection: %d", descriptor);
-    std::vector<char> request(kReceiveSize, 0);
+    char buffer[kReceiveSize];
     ssize_t received;
     do {
-        received = recv(descriptor, request.data(), request.size(), 0);
+        received = recv(descriptor, buffer, sizeof(buffer), 0);
     } while (received < 0 && errno == EINTR);
 
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        YV_LOG_DEBUG(nullptr, "EWOULDBLOCK!");
-        return true;
-    }
+    if (received < 0 && wouldBlock(errno)) return true;
     if (received == 0) {
         YV_LOG_DEBUG(nullptr, "Recieved 0 bytes!");
         return false;
@@ -323,64 +373,129 @@ bool SocketReader::handleSocketConnection(int descriptor) {
         return false;
     }
     YV_LOG_DEBUG(nullptr, "Recieved %d bytes", static_cast<int>(received));
-
-    std::shared_ptr<std::vector<char>> response = answer(request);
-    if (!response) {
-        YV_LOG_DEBUG(nullptr, "Failed to process request ... ");
-        return false;
-    }
-    YV_LOG_DEBUG(nullptr, "Sending %d bytes", static_cast<int>(response->size()));
-    replies[descriptor] = PendingReply{std::move(response), 0};
-    setCork(descriptor, 1);
-    return sendPending(descriptor);
+    connection.lastProgress = now;
+    if (connection.draining) return true;
+    if (connection.received.empty()) connection.headStarted = now;
+    connection.received.append(buffer, static_cast<size_t>(received));
+    return answerReceived(descriptor, connection, now);
 }
 
-std::shared_ptr<std::vector<char>> SocketReader::answer(const std::vector<char>& request) {
-    // Nothing may leave the loop thread; a provider that fails gets its connection closed.
-    try {
-        return provider->getResponseData(request);
-    } catch (const std::exception& e) {
-        YV_LOG_ERROR(nullptr, "Answering a request failed: %s", e.what());
-    } catch (...) {
-        YV_LOG_ERROR(nullptr, "Answering a request failed with an unknown exception");
-    }
-    return nullptr;
-}
-
-bool SocketReader::sendPending(int descriptor) {
-    PendingReply& reply = replies[descriptor];
-    const std::vector<char>& data = *reply.bytes;
-    const size_t shareEnd = std::min(data.size(), reply.sent + kSendShareOfATurn);
-    while (reply.sent < shareEnd) {
-        const size_t length = std::min(kSendPieceSize, data.size() - reply.sent);
-        const ssize_t result = send(descriptor, data.data() + reply.sent, length, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (result > 0) {
-            reply.sent += static_cast<size_t>(result);
-            continue;
+bool SocketReader::answerReceived(int descriptor, Connection& connection, Clock::time_point now) {
+    connection.requestReceived = false;
+    while (!connection.replying && !connection.draining && !connection.received.empty()) {
+        if (overBudget()) {
+            // The request stays at the front and is answered once there is room.
+            if (!connection.waiting) connection.waitingSince = now;
+            connection.waiting = true;
+            budgetWaited = true;
+            return true;
         }
-        if (result < 0 && errno == EINTR) continue;
-        if (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            YV_LOG_DEBUG(nullptr, "send() failed! ERRNO=%d, MSG=%s", errno, strerror(errno));
+        Reply reply;
+        size_t taken = 0;
+        // Nothing may leave the loop thread; a provider that fails gets its connection closed.
+        try {
+            taken = provider->answerRequest(connection.received.data(), connection.received.size(), reply);
+        } catch (const std::exception& e) {
+            YV_LOG_ERROR(nullptr, "Answering a request failed: %s", e.what());
+            return false;
+        } catch (...) {
+            YV_LOG_ERROR(nullptr, "Answering a request failed with an unknown exception");
             return false;
         }
-        // The peer's window is full: the rest goes when select() finds room.
-        return true;
-    }
-    if (reply.sent == data.size()) {
-        YV_LOG_DEBUG(nullptr, "Sent : %d bytes", static_cast<int>(reply.sent));
-        setCork(descriptor, 0);
-        replies.erase(descriptor);
+        if (taken == 0) return true;
+        connection.received.erase(0, std::min(taken, connection.received.size()));
+        connection.headStarted = now;
+        YV_LOG_DEBUG(nullptr, "Sending %d bytes", static_cast<int>(reply.head.size() + reply.bodyLength));
+        connection.reply = std::move(reply);
+        connection.replying = true;
+        connection.sent = 0;
+        holdBody(connection.reply);
+        if (!sendPending(descriptor, connection, now)) return false;
     }
     return true;
 }
 
+bool SocketReader::sendPending(int descriptor, Connection& connection, Clock::time_point now) {
+    const Reply& reply = connection.reply;
+    const size_t headSize = reply.head.size();
+    const size_t total = headSize + reply.bodyLength;
+    const size_t shareEnd = std::min(total, connection.sent + kSendShareOfATurn);
+    while (connection.sent < shareEnd) {
+        // The head and the body leave in one call, so that a small reply is one segment.
+        iovec parts[2];
+        int count = 0;
+        if (connection.sent < headSize) {
+            parts[count].iov_base = const_cast<char*>(reply.head.data() + connection.sent);
+            parts[count].iov_len = std::min(headSize, shareEnd) - connection.sent;
+            ++count;
+        }
+        if (shareEnd > headSize) {
+            const size_t from = std::max(connection.sent, headSize);
+            parts[count].iov_base = const_cast<char*>(reply.body->data() + reply.bodyStart + (from - headSize));
+            parts[count].iov_len = shareEnd - from;
+            ++count;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
+        const ssize_t result = sendmsg(descriptor, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (result > 0) {
+            connection.sent += static_cast<size_t>(result);
+            connection.lastProgress = now;
+            continue;
+        }
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 && !wouldBlock(errno)) {
+            YV_LOG_DEBUG(nullptr, "send() failed! ERRNO=%d, MSG=%s", errno, strerror(errno));
+            return false;
+        }
+        // The peer's window is full: the rest goes when poll() finds room.
+        return true;
+    }
+    if (connection.sent < total) return true;
+
+    YV_LOG_DEBUG(nullptr, "Sent : %d bytes", static_cast<int>(connection.sent));
+    releaseBody(connection.reply);
+    const bool closeAfter = connection.reply.closeAfter;
+    connection.reply = Reply{};
+    connection.replying = false;
+    connection.requestReceived = !connection.received.empty();
+    if (closeAfter) {
+        ::shutdown(descriptor, SHUT_WR);
+        connection.draining = true;
+        connection.received.clear();
+        connection.lastProgress = now;
+    }
+    return true;
+}
+
+void SocketReader::holdBody(const Reply& reply) {
+    if (!reply.body) return;
+    auto& held = heldBodies[reply.body.get()];
+    if (held.second++ == 0) {
+        held.first = reply.body->size();
+        heldBytes += held.first;
+    }
+}
+
+void SocketReader::releaseBody(const Reply& reply) {
+    if (!reply.body) return;
+    const auto found = heldBodies.find(reply.body.get());
+    if (found == heldBodies.end()) return;
+    if (--found->second.second == 0) {
+        heldBytes -= found->second.first;
+        heldBodies.erase(found);
+    }
+}
+
 void SocketReader::shutdown() {
     YV_LOG_DEBUG(nullptr, "Closing all FDs ... ");
-    for (int descriptor = 0; descriptor < kDescriptorLimit; ++descriptor) {
-        if (FD_ISSET(descriptor, &masterSet)) close(descriptor);
-    }
-    FD_ZERO(&masterSet);
-    replies.clear();
+    for (const auto& entry : connections) close(entry.first);
+    connections.clear();
+    heldBodies.clear();
+    heldBytes = 0;
+    if (listeningDescriptor >= 0) close(listeningDescriptor);
+    listeningDescriptor = -1;
 }
 
 }  // namespace yv::core::network

@@ -1,35 +1,49 @@
 #pragma once
 
 /// The network side of the local HTTP server: one thread that listens on 127.0.0.1 at a port the
-/// system chooses, reads one request per readiness of a connection and writes back what its
+/// system chooses, assembles the requests of every connection and writes back what its
 /// IDataProvider answers.
 ///
 /// start(), stop(), getPort() and the destructor belong to the owner's thread; everything else runs on
 /// the loop thread, which alone opens and closes descriptors. The provider is not owned and must
-/// outlive the loop thread. Connections are served side by side: every socket is non-blocking, and
-/// each reply goes out as far as its socket takes it, a bounded share per turn, so a player that
-/// stops reading holds up nobody but itself; its next request is read once its reply is out. Out of
-/// descriptors, the loop stops accepting for a moment instead of spinning, goes on serving the
-/// connections it holds, and accepts again once one of them closes or the moment has passed.
-/// stop() wakes the loop and joins it: replies under way get a short grace to finish, then every
-/// connection is closed, whatever the players do. After a stop the reader can be started again, on
-/// a new port; getPort() keeps the last one.
+/// outlive the loop thread. Connections are watched with poll(), whatever their descriptor number,
+/// and served side by side: every socket is non-blocking, and each reply goes out as far as its
+/// socket takes it, a bounded share per turn, so a player that stops reading holds up nobody but
+/// itself. Requests of one connection are answered in the order they came, the next once the reply
+/// before it is out. A connection on which nothing happens for the idle time-out that the replies
+/// announce is closed, and so is one whose request head has not come whole within
+/// kRequestHeadTimeout. What the bodies of the replies under way hold is bounded: each body is
+/// counted once however many replies share it, and once they hold kReplyBudget a further request
+/// waits until others finish, the latest first; while one waits, a reply whose reader has taken
+/// nothing for the idle time-out is cut off. Out of descriptors, the loop stops accepting for a moment instead of
+/// spinning, goes on serving the connections it holds, and accepts again once one of them closes
+/// or the moment has passed. stop() wakes the loop and joins it: replies under way get a short
+/// grace to finish, then every connection is closed, whatever the players do. After a stop the
+/// reader can be started again, on a new port; getPort() keeps the last one.
 
+#include <poll.h>
 #include <pthread.h>
-#include <sys/select.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "core/network/localserver/IDataProvider.h"
 
 namespace yv::core::network {
 
-class IDataProvider;
-
 class SocketReader {
 public:
+    /// What the bodies of the replies under way hold before a further request waits; one more
+    /// reply may go past it.
+    static constexpr size_t kReplyBudget = 48u << 20;
+    static constexpr std::chrono::seconds kRequestHeadTimeout{10};
+
     explicit SocketReader(IDataProvider* provider);
     ~SocketReader();
     SocketReader(const SocketReader&) = delete;
@@ -45,8 +59,6 @@ public:
     static void* startServer(void* reader);
     bool startLoop();
     int createAndInitSocket();
-    /// Reads one request and starts sending its reply; false when the connection is to be closed.
-    bool handleSocketConnection(int descriptor);
     void shutdown();
 
 private:
@@ -54,21 +66,42 @@ private:
 
     enum class SetupState { Pending, Listening, Failed };
 
-    /// A reply on its way out, and how much of it the socket has taken.
-    struct PendingReply {
-        std::shared_ptr<std::vector<char>> bytes;
+    struct Connection {
+        /// Bytes received and not yet taken by a request.
+        std::string received;
+        Reply reply;
+        bool replying = false;
+        /// Of the reply's head and body together.
         size_t sent = 0;
+        /// The reply that closes the connection has gone out; what still comes in is read and dropped.
+        bool draining = false;
+        /// The request at the front waits for the replies under way to leave room.
+        bool waiting = false;
+        Clock::time_point waitingSince;
+        /// A whole request may be at the front of the bytes received.
+        bool requestReceived = false;
+        Clock::time_point lastProgress;
+        Clock::time_point headStarted;
     };
 
     void reportSetup(SetupState state);
-    /// The read and write sets of the next wait, and how long it may last (null: no limit).
-    timeval* prepareWait(fd_set& readable, fd_set& writable, timeval& limit);
-    void serveReady(const fd_set& readable, const fd_set& writable);
-    void acceptConnections();
-    /// Sends what the socket takes now of the connection's reply; false when the connection must close.
-    bool sendPending(int descriptor);
+    void watchDescriptors();
+    /// Milliseconds until the next time-out, -1 for none.
+    int nextTimeout(Clock::time_point now) const;
+    void serveReady(Clock::time_point now);
+    void acceptConnections(Clock::time_point now);
+    /// False when the connection is to be closed.
+    bool receive(int descriptor, Connection& connection, Clock::time_point now);
+    bool answerReceived(int descriptor, Connection& connection, Clock::time_point now);
+    bool sendPending(int descriptor, Connection& connection, Clock::time_point now);
+    void answerWaitingConnections(Clock::time_point now);
+    void closeExpired(Clock::time_point now);
+    /// When nothing more happening on the connection closes it, or max() for never.
+    Clock::time_point expiryOf(const Connection& connection) const;
     void closeConnection(int descriptor);
-    std::shared_ptr<std::vector<char>> answer(const std::vector<char>& request);
+    void holdBody(const Reply& reply);
+    void releaseBody(const Reply& reply);
+    bool overBudget() const { return heldBytes >= kReplyBudget; }
 
     IDataProvider* provider;
     pthread_t thread{};
@@ -80,9 +113,14 @@ private:
     std::atomic<bool> stopRequested{false};
     int listeningDescriptor = -1;
     std::atomic<int> port{-1};
-    fd_set masterSet;
     // Loop-thread state.
-    std::map<int, PendingReply> replies;
+    std::map<int, Connection> connections;
+    std::vector<pollfd> watched;
+    /// The bodies that replies under way share, each counted once: its size and how many hold it.
+    std::unordered_map<const std::vector<char>*, std::pair<size_t, int>> heldBodies;
+    size_t heldBytes = 0;
+    /// Some request waits for the replies under way to leave room.
+    bool budgetWaited = false;
     bool acceptPaused = false;
     Clock::time_point acceptResumes;
     bool stopSeen = false;

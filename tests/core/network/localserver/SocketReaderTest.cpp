@@ -25,11 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "LocalClient.h"
 #include "core/network/localserver/LocalHttpServer.h"
 
 using yv::core::network::HttpHeaderRange;
 using yv::core::network::IOProvider;
 using yv::core::network::LocalHttpServer;
+using Player = yv::test::LocalClient;
+using yv::test::getRequest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -46,56 +49,6 @@ public:
 
     std::shared_ptr<std::vector<char>> body;
     std::shared_ptr<std::vector<char>> small = std::make_shared<std::vector<char>>(100, 's');
-};
-
-// A player's socket, with a receive time-out so that a test never waits for ever.
-class Player {
-public:
-    Player(int port, const char* address = "127.0.0.1") : descriptor(socket(AF_INET, SOCK_STREAM, 0)) {
-        timeval timeout{10, 0};
-        setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(static_cast<uint16_t>(port));
-        target.sin_addr.s_addr = inet_addr(address);
-        connected = ::connect(descriptor, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
-    }
-    ~Player() { close(descriptor); }
-
-    void setReceiveBuffer(int size) { setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)); }
-    void send(const std::string& bytes) { ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-    /// One whole reply: the head and as many body bytes as it announces; "" when the server closed first.
-    std::string readReply() {
-        std::string reply;
-        size_t headEnd;
-        while ((headEnd = reply.find("\r\n\r\n")) == std::string::npos) {
-            if (!readSome(reply)) return "";
-        }
-        const size_t lengthAt = reply.find("Content-Length: ");
-        const size_t total = headEnd + 4 + std::stoul(reply.substr(lengthAt + 16));
-        while (reply.size() < total) {
-            if (!readSome(reply)) return "";
-        }
-        return reply;
-    }
-
-    /// True when the server closed the connection before sending anything more.
-    bool closedByServer() {
-        std::string rest;
-        return !readSome(rest) && rest.empty();
-    }
-
-    bool readSome(std::string& into) {
-        char buffer[65536];
-        const ssize_t count = recv(descriptor, buffer, sizeof(buffer), 0);
-        if (count <= 0) return false;
-        into.append(buffer, static_cast<size_t>(count));
-        return true;
-    }
-
-    int descriptor;
-    bool connected = false;
 };
 
 std::set<long> threadIds() {
@@ -126,8 +79,13 @@ bool threadRuns(long thread) {
 
 void ignoreSignal(int) {}
 
-const std::string kGet = "GET /master.mpd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-const std::string kGetSmall = "GET /small HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+std::string getMaster(int port) {
+    return getRequest(port, "/master.mpd");
+}
+
+std::string getSmall(int port) {
+    return getRequest(port, "/small");
+}
 
 bool endsWithSmallBody(const std::string& reply) {
     return reply.size() > 100 && reply.substr(reply.size() - 100) == std::string(100, 's');
@@ -148,7 +106,7 @@ std::string serveWhileOutOfDescriptors() {
     auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(1000));
     if (!server->start()) return "the server did not start";
     auto kept = std::make_unique<Player>(server->getPort());
-    kept->send(kGetSmall);
+    kept->send(getSmall(server->getPort()));
     if (!endsWithSmallBody(kept->readReply())) return "no first answer on the kept connection";
 
     rlimit limit{};
@@ -180,7 +138,7 @@ std::string serveWhileOutOfDescriptors() {
 
     const auto cpuBefore = processCpuTime();
     const auto wallBefore = std::chrono::steady_clock::now();
-    kept->send(kGetSmall);
+    kept->send(getSmall(server->getPort()));
     const bool keptAnswered = endsWithSmallBody(kept->readReply());
     while (std::chrono::steady_clock::now() - wallBefore < 500ms) std::this_thread::sleep_for(10ms);
     const double cpuShare = static_cast<double>((processCpuTime() - cpuBefore).count()) /
@@ -193,12 +151,12 @@ std::string serveWhileOutOfDescriptors() {
 
     flood.clear();
     for (int file : files) close(file);
-    waiting->send(kGetSmall);
+    waiting->send(getSmall(server->getPort()));
     if (!endsWithSmallBody(waiting->readReply())) return "the waiting player got no answer once the flood had gone";
     Player later(server->getPort());
-    later.send(kGetSmall);
+    later.send(getSmall(server->getPort()));
     if (!endsWithSmallBody(later.readReply())) return "a later player got no answer once the flood had gone";
-    kept->send(kGetSmall);
+    kept->send(getSmall(server->getPort()));
     if (!endsWithSmallBody(kept->readReply())) return "the kept connection got no answer once the flood had gone";
     if (!server->stop()) return "the server did not stop";
     return "";
@@ -222,7 +180,7 @@ TEST(LocalServerSockets, StartsStopsAndKeepsItsLastPort) {
 
     ASSERT_TRUE(server->start());
     Player player(server->getPort());
-    player.send(kGet);
+    player.send(getMaster(server->getPort()));
     EXPECT_NE(player.readReply(), "");
     EXPECT_TRUE(server->stop());
 }
@@ -232,24 +190,10 @@ TEST(LocalServerSockets, AnswersEveryRequestOfAKeptConnection) {
     ASSERT_TRUE(server->start());
     Player player(server->getPort());
     for (int i = 0; i < 2; ++i) {
-        player.send(kGet);
+        player.send(getMaster(server->getPort()));
         const std::string reply = player.readReply();
         EXPECT_EQ(reply.substr(reply.size() - 100), std::string(100, 'p')) << i;
     }
-    server->stop();
-}
-
-TEST(LocalServerSockets, ClosesAConnectionWhoseRequestGetsNoAnswerAndGoesOnServing) {
-    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
-    ASSERT_TRUE(server->start());
-    for (const char* request : {"POST / HTTP/1.1\r\n\r\n", "GET /throw HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost"}) {
-        Player player(server->getPort());
-        player.send(request);
-        EXPECT_TRUE(player.closedByServer()) << request;
-    }
-    Player after(server->getPort());
-    after.send(kGet);
-    EXPECT_NE(after.readReply(), "");
     server->stop();
 }
 
@@ -266,7 +210,7 @@ TEST(LocalServerSockets, StopReturnsWhenAPlayerHasStoppedReading) {
     ASSERT_TRUE(server->start());
     Player stalled(server->getPort());
     stalled.setReceiveBuffer(4096);
-    stalled.send(kGet);
+    stalled.send(getMaster(server->getPort()));
     std::string first;
     ASSERT_TRUE(stalled.readSome(first));
 
@@ -280,19 +224,19 @@ TEST(LocalServerSockets, APlayerThatStopsReadingHoldsUpNoOther) {
     auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(32 * 1024 * 1024));
     ASSERT_TRUE(server->start());
     Player kept(server->getPort());
-    kept.send(kGetSmall);
+    kept.send(getSmall(server->getPort()));
     ASSERT_TRUE(endsWithSmallBody(kept.readReply()));
 
     Player stalled(server->getPort());
     stalled.setReceiveBuffer(4096);
-    stalled.send(kGet);
+    stalled.send(getMaster(server->getPort()));
     std::string first;
     ASSERT_TRUE(stalled.readSome(first));
 
     Player other(server->getPort());
-    other.send(kGetSmall);
+    other.send(getSmall(server->getPort()));
     EXPECT_TRUE(endsWithSmallBody(other.readReply())) << "a new player";
-    kept.send(kGetSmall);
+    kept.send(getSmall(server->getPort()));
     EXPECT_TRUE(endsWithSmallBody(kept.readReply())) << "a kept connection";
     EXPECT_TRUE(server->stop());
 }
@@ -302,7 +246,7 @@ TEST(LocalServerSockets, StopReturnsWhileAPlayerReadsSlowlyButSteadily) {
     ASSERT_TRUE(server->start());
     Player slow(server->getPort());
     slow.setReceiveBuffer(4096);
-    slow.send(kGet);
+    slow.send(getMaster(server->getPort()));
     std::atomic<bool> reading{true};
     std::atomic<size_t> received{0};
     std::thread reader([&] {
@@ -343,7 +287,7 @@ TEST(LocalServerSockets, StopLetsAReplyThatIsBeingReadFinish) {
     auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(size));
     ASSERT_TRUE(server->start());
     Player player(server->getPort());
-    player.send(kGet);
+    player.send(getMaster(server->getPort()));
     std::string reply;
     ASSERT_TRUE(player.readSome(reply));
 
@@ -352,32 +296,6 @@ TEST(LocalServerSockets, StopLetsAReplyThatIsBeingReadFinish) {
     EXPECT_GE(reply.size(), size);
     EXPECT_EQ(reply.substr(reply.size() - 10), std::string(10, 'p'));
     EXPECT_TRUE(stopped.get());
-}
-
-// select() watches descriptors below 1,024 only: a listening socket above fails the start, and a
-// player's connection above is closed at once instead of being watched in a set it does not fit.
-TEST(LocalServerSockets, RefusesDescriptorsThatSelectCannotWatch) {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < 1100) GTEST_SKIP() << "needs more than 1,100 descriptors";
-    std::vector<int> filler;
-    int descriptor;
-    while ((descriptor = open("/dev/null", O_RDONLY)) >= 0 && descriptor < 1024) filler.push_back(descriptor);
-    if (descriptor >= 0) close(descriptor);
-    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
-    EXPECT_FALSE(server->start());
-
-    // One free low descriptor for the listening socket: the next player's connection lands above.
-    close(filler.back());
-    filler.pop_back();
-    ASSERT_TRUE(server->start());
-    {
-        Player player(server->getPort());
-        player.send(kGet);
-        EXPECT_TRUE(player.closedByServer());
-    }
-    for (int low : filler) close(low);
-    server->stop();
 }
 
 // A signal that interrupts the server thread's select(), recv() or send() must neither end the
@@ -408,7 +326,7 @@ TEST(LocalServerSockets, CarriesOnThroughInterruptedCalls) {
     while (signalsSent < 50) std::this_thread::yield();
     for (int i = 0; i < 2; ++i) {
         Player player(server->getPort());
-        player.send(kGet);
+        player.send(getMaster(server->getPort()));
         const std::string reply = player.readReply();
         EXPECT_GE(reply.size(), size) << i;
     }
@@ -463,4 +381,139 @@ TEST(LocalServerSockets, ReleasesTheProviderOnlyOnceItsThreadHasEnded) {
     freeing.join();
     setrlimit(RLIMIT_NOFILE, &previous);
     EXPECT_EQ(released, 2) << "the provider was released while the server thread still ran";
+}
+
+namespace {
+
+// Run in a child process of its own, whose descriptor limit it raises; the failure it finds, or "".
+std::string serveAmongIdleAndTricklingConnections(size_t otherDescriptors, size_t idle, size_t trickling) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "the limit could not be raised";
+    std::vector<int> files;
+    for (size_t i = 0; i < otherDescriptors; ++i) files.push_back(open("/dev/null", O_RDONLY));
+    if (files.back() < 1024) return "the other descriptors did not fill the first 1,024";
+
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(1000));
+    if (!server->start()) return "the server did not start";
+    const int port = server->getPort();
+    std::vector<std::unique_ptr<Player>> idlers;
+    for (size_t i = 0; i < idle; ++i) {
+        idlers.push_back(std::make_unique<Player>(port));
+        if (!idlers.back()->connected) return "an idle connection could not be made";
+    }
+    std::vector<std::unique_ptr<Player>> tricklers;
+    for (size_t i = 0; i < trickling; ++i) tricklers.push_back(std::make_unique<Player>(port));
+    std::atomic<bool> trickle{true};
+    std::thread feeder([&] {
+        const std::string head = getSmall(port);
+        for (size_t at = 0; trickle && at < head.size(); ++at) {
+            for (auto& trickler : tricklers) trickler->send(head.substr(at, 1));
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+
+    std::string failure;
+    Player kept(port);
+    for (int i = 0; i < 20 && failure.empty(); ++i) {
+        Player player(port);
+        player.send(getSmall(port));
+        if (!endsWithSmallBody(player.readReply())) failure = "a new connection got no answer";
+        kept.send(getSmall(port));
+        if (!endsWithSmallBody(kept.readReply())) failure = "a kept connection got no answer";
+    }
+    trickle = false;
+    feeder.join();
+    // The idle connections must still be open, not reset: each gets its answer now.
+    for (size_t i = 0; i < idle && failure.empty(); i += idle / 10) {
+        idlers[i]->send(getSmall(port));
+        if (!endsWithSmallBody(idlers[i]->readReply())) failure = "an idle connection was not kept";
+    }
+    if (!server->stop()) return "the server did not stop";
+    return failure;
+}
+
+// Answers every request with a copy of its own, counting the copies that are alive.
+class CopyingProvider : public IOProvider {
+public:
+    explicit CopyingProvider(size_t size) : size(size) {}
+
+    std::shared_ptr<std::vector<char>> getData(std::string uri, HttpHeaderRange) override {
+        if (uri == "/small") return std::make_shared<std::vector<char>>(100, 's');
+        const int now = ++alive;
+        int seen = mostAlive;
+        while (now > seen && !mostAlive.compare_exchange_weak(seen, now)) {}
+        return std::shared_ptr<std::vector<char>>(new std::vector<char>(size, 'b'), [this](std::vector<char>* body) {
+            --alive;
+            delete body;
+        });
+    }
+
+    size_t size;
+    std::atomic<int> alive{0};
+    std::atomic<int> mostAlive{0};
+};
+
+}  // namespace
+
+TEST(LocalServerSocketsDeathTest, ServesAPlayerAmongThousandsOfIdleConnectionsPastDescriptor1024) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 8000) GTEST_SKIP() << "needs 8,000 descriptors";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = serveAmongIdleAndTricklingConnections(1100, 2000, 100);
+            if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Every kept reply announces "Keep-Alive: timeout=5": a connection on which nothing more comes, or
+// whose head stops coming, is closed then, and not long before.
+TEST(LocalServerSockets, ClosesAConnectionThatStaysIdleForTheAnnouncedTimeOut) {
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(10));
+    ASSERT_TRUE(server->start());
+    const int port = server->getPort();
+    Player silent(port);
+    Player answered(port);
+    answered.send(getSmall(port));
+    ASSERT_TRUE(endsWithSmallBody(answered.readReply()));
+    Player partial(port);
+    partial.send("GET /small HTTP/1.1\r\nHost");
+    const auto start = std::chrono::steady_clock::now();
+    for (Player* player : {&silent, &answered, &partial}) {
+        EXPECT_EQ(player->readUntilClosed(), "");
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, 4s);
+        EXPECT_LT(waited, 9s) << "the connection was not closed";
+    }
+    server->stop();
+}
+
+// Players that ask for large items and stop reading hold what the budget allows and no more; once
+// they have held back the others for the idle time-out they are cut off, and the others are served.
+TEST(LocalServerSockets, HoldsNoMoreThanItsBudgetForStalledReaders) {
+    const size_t size = 10u << 20;
+    auto provider = std::make_shared<CopyingProvider>(size);
+    auto server = LocalHttpServer::create(provider);
+    ASSERT_TRUE(server->start());
+    const int port = server->getPort();
+    std::vector<std::unique_ptr<Player>> stalled;
+    for (int i = 0; i < 40; ++i) {
+        stalled.push_back(std::make_unique<Player>(port));
+        stalled.back()->setReceiveBuffer(4096);
+        stalled.back()->send(getMaster(port));
+    }
+    Player player(port);
+    player.send(getSmall(port));
+    EXPECT_TRUE(endsWithSmallBody(player.readReply())) << "the player was not served once the stalled were cut off";
+    // What the budget holds, and the one reply that may go past it.
+    const int allowed = static_cast<int>(yv::core::network::SocketReader::kReplyBudget / size) + 1;
+    EXPECT_LE(provider->mostAlive, allowed);
+    EXPECT_GE(provider->mostAlive, 2);
+    server->stop();
+    EXPECT_EQ(provider->alive, 0);
 }
