@@ -39,4 +39,15 @@ std::string frameChecksums(const std::string& input) {
     return frames;
 }
 
+int framesPlayedByGStreamer(const std::string& url) {
+    const auto played =
+        outputOf("timeout 120 gst-launch-1.0 -v playbin uri='" + url +
+                 "' video-sink='fakesink name=video silent=false' audio-sink=fakesink 2>&1; echo exit=$?");
+    if (played.find("exit=0") == std::string::npos) return 0;
+    const std::string frame = "chain   ******* (video:sink)";
+    int frames = 0;
+    for (auto at = played.find(frame); at != std::string::npos; at = played.find(frame, at + 1)) ++frames;
+    return frames;
+}
+
 }  // namespace yv::test

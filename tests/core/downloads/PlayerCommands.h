@@ -22,4 +22,8 @@ std::string outputOf(const std::string& command);
 /// name the input; empty when ffmpeg fails.
 std::string frameChecksums(const std::string& input);
 
+/// The video frames that GStreamer's player hands its sink when it plays the URL to its end; 0 when
+/// it fails or has not ended within two minutes.
+int framesPlayedByGStreamer(const std::string& url);
+
 }  // namespace yv::test
