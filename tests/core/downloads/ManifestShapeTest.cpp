@@ -374,21 +374,6 @@ TEST(ManifestShape, TheServedCopyKeepsThePeriodStartsTheOffsetAndTheIndexOfASing
     EXPECT_EQ(segmentBase->getInitializationRange(), "0-861");
 }
 
-/// The video frames that GStreamer's player hands its sink when it plays the URL to its end; 0 when
-/// it fails.
-int framesPlayedByGStreamer(const std::string& url) {
-    const auto played =
-        test::outputOf("timeout 120 gst-launch-1.0 -v playbin uri='" + url +
-                       "' video-sink='fakesink name=video silent=false' audio-sink=fakesink 2>&1; echo exit=$?");
-    if (played.find("exit=0") == std::string::npos) return 0;
-    int frames = 0;
-    for (auto at = played.find("chain   ******* (video:sink)"); at != std::string::npos;
-         at = played.find("chain   ******* (video:sink)", at + 1)) {
-        ++frames;
-    }
-    return frames;
-}
-
 /// The request targets that the local server answered with 404 while the log was captured.
 std::vector<std::string> targetsNotFound(const test::LogCapture& log) {
     const std::string marker = "Nothing to serve for ";
@@ -473,12 +458,15 @@ TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneS
         const auto offline = test::frameChecksums(server->getLocalUrl());
         EXPECT_TRUE(offline == source) << "frames differ: " << offline.size() << " bytes of checksums against "
                                        << source.size();
-        EXPECT_EQ(framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
-        // A player may ask for the segment after the last; nothing it needs may be missing.
+        EXPECT_EQ(test::framesPlayedByGStreamer(server->getLocalUrl()), EncodedFrames);
+        // A player may ask for a segment outside the presentation (the one after the last, or with a
+        // template that names no start number, the one numbered 0); nothing it needs may be missing.
         for (const auto& target : targetsNotFound(log)) {
-            const std::string afterTheLast = "-4.m4s";
-            EXPECT_TRUE(target.size() > afterTheLast.size() &&
-                        target.compare(target.size() - afterTheLast.size(), afterTheLast.size(), afterTheLast) == 0)
+            const auto endsWith = [&](const std::string& end) {
+                return target.size() > end.size() && target.compare(target.size() - end.size(), end.size(), end) == 0;
+            };
+            EXPECT_TRUE(endsWith("-4.m4s") ||
+                        (endsWith("-0.m4s") && shape.manifest.find("startNumber") == std::string::npos))
                 << target;
         }
         server->stop();
@@ -555,8 +543,8 @@ TEST(ManifestShape, ATimelineAfterAPresentationTimeOffsetPlaysOfflineAsFromItsFi
     EXPECT_EQ(test::frameChecksums(server->getLocalUrl()), source);
     // GStreamer 1.22 reaches the end of such a presentation at once, from its files as well, without
     // a frame; offline it must do no worse than from the files.
-    EXPECT_GE(framesPlayedByGStreamer(server->getLocalUrl()),
-              framesPlayedByGStreamer("file://" + media.file("listed.mpd")));
+    EXPECT_GE(test::framesPlayedByGStreamer(server->getLocalUrl()),
+              test::framesPlayedByGStreamer("file://" + media.file("listed.mpd")));
     server->stop();
 }
 
