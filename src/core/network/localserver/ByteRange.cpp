@@ -52,11 +52,11 @@ ByteRange resolveByteRange(const std::string& value, size_t bodyLength) {
     const std::string set = value.substr(equals + 1);
     if (set.find(',') != std::string::npos) return whole;
 
-    const std::string spec = trimmed(set);
-    const auto dash = spec.find('-');
+    const std::string range = trimmed(set);
+    const auto dash = range.find('-');
     if (dash == std::string::npos) return whole;
-    const std::string firstText = spec.substr(0, dash);
-    const std::string lastText = spec.substr(dash + 1);
+    const std::string firstText = range.substr(0, dash);
+    const std::string lastText = range.substr(dash + 1);
     size_t first = 0;
     size_t last = 0;
     if (firstText.empty()) {
