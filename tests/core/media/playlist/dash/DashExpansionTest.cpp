@@ -15,20 +15,12 @@
 
 namespace {
 
+using yv::test::dash::Chunk;
+
 using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::dash;
 using yv::core::YVException;
 using yv::test::dash::thrownMessage;
-
-struct Chunk {
-    std::string url;
-    float duration;
-    bool operator==(const Chunk& other) const { return url == other.url && duration == other.duration; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Chunk& chunk) {
-    return out << chunk.url << " (" << chunk.duration << " s)";
-}
 
 // A manifest of one Period with one AdaptationSet that holds the given template and one
 // Representation "v1"; the presentation lasts two seconds unless the attributes say otherwise.

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace yv::test::dash {
@@ -16,6 +17,17 @@ std::unique_ptr<TiXmlDocument> parseXml(const std::string& text);
 std::string printCompact(const TiXmlElement& element);
 
 std::string readDataFile(const std::string& name);
+
+/// A chunk as a test compares it: its URL and its duration in seconds.
+struct Chunk {
+    std::string url;
+    float duration;
+    bool operator==(const Chunk& other) const { return url == other.url && duration == other.duration; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Chunk& chunk) {
+    return out << chunk.url << " (" << chunk.duration << " s)";
+}
 
 /// The message of the exception of type E that the call throws, or "" when it throws none.
 template <typename E, typename F>

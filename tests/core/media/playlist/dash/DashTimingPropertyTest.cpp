@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DashTestSupport.h"
+
 #include <algorithm>
 #include <optional>
 #include <random>
@@ -20,18 +22,10 @@
 
 namespace {
 
+using yv::test::dash::Chunk;
+
 using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::dash;
-
-struct Chunk {
-    std::string url;
-    float duration;
-    bool operator==(const Chunk& other) const { return url == other.url && duration == other.duration; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Chunk& chunk) {
-    return out << chunk.url << " (" << chunk.duration << " s)";
-}
 
 /// What a track should be: its chunks, or refused because the manifest does not count its segments.
 struct Expected {

@@ -15,15 +15,7 @@ using Xml = std::shared_ptr<TiXmlElement>;
 
 DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptToModel(const TiXmlElement& xml) {
     validateInput(xml);
-    auto model = std::make_shared<DashSegmentTemplateElement>();
-    convertTimeScaleAttributeToModel(xml, model);
-    convertInitializationAttributeToModel(xml, model);
-    convertMediaAttributeToModel(xml, model);
-    convertStartNumberAttributeToModel(xml, model);
-    convertDurationAttributeToModel(xml, model);
-    convertPresentationTimeOffsetAttributeToModel(xml, model);
-    convertTimelineElementToModel(xml, model);
-    return model;
+    return adaptInheritedToModel(xml);
 }
 
 DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptInheritedToModel(const TiXmlElement& xml) {
