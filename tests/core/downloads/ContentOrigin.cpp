@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+
+#include "support/Files.h"
 
 namespace yv::test {
 
@@ -140,6 +143,15 @@ void ContentOrigin::serve(int socket) {
     sendAll(socket, answer.body.data(), bodyBytes);
     ::shutdown(socket, SHUT_WR);
     ::close(socket);
+}
+
+OriginAnswer answerFromFolder(const std::string& folder, const std::string& manifest, const std::string& target) {
+    const std::string prefix = "/media/";
+    if (target == prefix + "manifest.mpd") return OriginAnswer{200, manifest};
+    if (target.compare(0, prefix.size(), prefix) != 0) return OriginAnswer{404, ""};
+    const auto bytes = readWholeFile((std::filesystem::path(folder) / target.substr(prefix.size())).string());
+    if (!bytes) return OriginAnswer{404, ""};
+    return OriginAnswer{200, *bytes};
 }
 
 }  // namespace yv::test

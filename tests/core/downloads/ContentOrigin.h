@@ -62,4 +62,8 @@ private:
 /// The body that a generated origin serves for a target: a few kilobytes derived from the target.
 std::string generatedBody(const std::string& target);
 
+/// The answer of an origin that serves the manifest at /media/manifest.mpd and the files of the
+/// folder beneath /media/: 404 for anything else.
+OriginAnswer answerFromFolder(const std::string& folder, const std::string& manifest, const std::string& target);
+
 }  // namespace yv::test

@@ -121,13 +121,8 @@ bool encodePeriod(const test::TemporaryDirectory& media, const Presentation& pre
 // and plays the download offline as often as asked: the exit status of each run.
 std::vector<int> offlineRunsOf(const test::TemporaryDirectory& media, const std::string& manifest, int runs) {
     std::vector<int> results;
-    test::ContentOrigin origin([&](const std::string& target) {
-        const std::string prefix = "/media/";
-        if (target == prefix + "manifest.mpd") return test::OriginAnswer{200, manifest};
-        const auto bytes = test::readWholeFile(media.file(target.substr(prefix.size())));
-        if (target.compare(0, prefix.size(), prefix) != 0 || !bytes) return test::OriginAnswer{404, ""};
-        return test::OriginAnswer{200, *bytes};
-    });
+    test::ContentOrigin origin(
+        [&](const std::string& target) { return test::answerFromFolder(media.file(""), manifest, target); });
     test::TemporaryDirectory store;
     const auto path = store.file("download.db");
     {

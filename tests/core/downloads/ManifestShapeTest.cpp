@@ -519,12 +519,8 @@ TEST(ManifestShape, ATimelineAfterAPresentationTimeOffsetPlaysOfflineAsFromItsFi
     ASSERT_NE(repeated, std::string::npos) << manifest;
     manifest.replace(repeated, 7, " r=\"-1\"");
 
-    test::ContentOrigin origin([&](const std::string& target) {
-        if (target == "/media/manifest.mpd") return test::OriginAnswer{200, manifest};
-        const auto bytes = test::readWholeFile(media.file(target.substr(std::string("/media/").size())));
-        if (!bytes) return test::OriginAnswer{404, ""};
-        return test::OriginAnswer{200, *bytes};
-    });
+    test::ContentOrigin origin(
+        [&](const std::string& target) { return test::answerFromFolder(media.file(""), manifest, target); });
     test::TemporaryDirectory store;
     const auto path = store.file("download.db");
     {

@@ -51,12 +51,8 @@ void expectOfflinePlaybackEqualsSource(const std::string& segmentName, bool time
     const auto manifest = test::withTemplatesOnTheSets(source);
     std::ofstream(media.file("subtitles.vtt")) << Subtitles;
 
-    test::ContentOrigin origin([&](const std::string& target) {
-        if (target == "/media/manifest.mpd") return test::OriginAnswer{200, manifest};
-        const auto bytes = test::readWholeFile(media.file(target.substr(std::string("/media/").size())));
-        if (!bytes) return test::OriginAnswer{404, ""};
-        return test::OriginAnswer{200, *bytes};
-    });
+    test::ContentOrigin origin(
+        [&](const std::string& target) { return test::answerFromFolder(media.file(""), manifest, target); });
     test::TemporaryDirectory store;
     const auto path = store.file("download.db");
     {
