@@ -47,7 +47,9 @@ std::string statusCodeToString(int status) {
         {411, "Length Required"},
         {413, "Request Entity Too Large"},
         {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
         {423, "Locked"},
+        {431, "Request Header Fields Too Large"},
         {500, "Server Error"},
         {501, "Not Implemented"},
     };

@@ -258,6 +258,8 @@ TEST(ResponseHead, NamesStatusesTypesAndExtensions) {
     EXPECT_EQ(composeHttpHeader(1234, 200, "application/dash+xml").find("Access-Control-Allow-Origin"),
               std::string::npos);
     EXPECT_EQ(statusCodeToString(206), "Partial Content");
+    EXPECT_EQ(statusCodeToString(416), "Range Not Satisfiable");
+    EXPECT_EQ(statusCodeToString(431), "Request Header Fields Too Large");
     EXPECT_EQ(statusCodeToString(418), "Server Error");
 
     const struct {
