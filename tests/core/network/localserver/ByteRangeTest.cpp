@@ -11,7 +11,7 @@ using yv::core::network::resolveByteRange;
 namespace {
 
 // What a byte range of a representation of the given length selects, computed as HTTP's
-// definition of ranges reads: one byte-range-spec or suffix-byte-range-spec, its last position
+// definition of ranges reads: one range of first and last positions or one suffix, its last position
 // cut to the end of the representation; unsatisfiable when its first position lies at or past
 // the end, or for a suffix of zero or an empty representation; invalid when the last position
 // comes before the first.
