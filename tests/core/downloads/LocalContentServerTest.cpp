@@ -82,6 +82,13 @@ struct Origins {
     test::ContentOrigin main;
 };
 
+/// Downloads the audio track a1 of the relative manifest into the file; the origins are gone after.
+void downloadAudioTrack(const std::string& path) {
+    Origins origins(test::RelativeManifest);
+    auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
+    test::downloadTracks(*downloader, {"a1"});
+}
+
 std::shared_ptr<SideloadTrack> sideloaded(const std::string& id, const std::string& url, MediaTrackType type) {
     auto track = std::make_shared<SideloadTrack>(id);
     track->setUrl(url);
@@ -244,11 +251,7 @@ TEST(LocalContentServer, RefusesADownloadThatIsNotFinished) {
 TEST(LocalContentServer, StartsAndStopsOnceAndAnswersAPathThatNamesNoItemWith404) {
     test::TemporaryDirectory directory;
     const auto path = directory.file("d.db");
-    {
-        Origins origins(test::RelativeManifest);
-        auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
-        test::downloadTracks(*downloader, {"a1"});
-    }
+    downloadAudioTrack(path);
     auto server = LocalContentServer::create(path);
     EXPECT_EQ(server->getLocalUrl(), "http://127.0.0.1:-1/master.mpd");
     EXPECT_THROW(server->stop(), YVException);
@@ -270,11 +273,7 @@ TEST(LocalContentServer, StartsAndStopsOnceAndAnswersAPathThatNamesNoItemWith404
 TEST(LocalContentServer, ServesRangesOfTheManifestAndOfStoredItems) {
     test::TemporaryDirectory directory;
     const auto path = directory.file("d.db");
-    {
-        Origins origins(test::RelativeManifest);
-        auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
-        test::downloadTracks(*downloader, {"a1"});
-    }
+    downloadAudioTrack(path);
     auto server = LocalContentServer::create(path);
     server->start();
     const auto port = std::stoi(utils::Url(server->getLocalUrl()).port());
