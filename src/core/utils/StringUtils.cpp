@@ -64,4 +64,10 @@ std::string& toLower(std::string& text) {
     return text;
 }
 
+std::string withoutBlanksAround(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace yv::core::utils

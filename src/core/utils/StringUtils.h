@@ -30,4 +30,7 @@ std::string extractFileName(const std::string& path);
 /// Lower-cases the text in place with the C library's tolower and returns it.
 std::string& toLower(std::string& text);
 
+/// The text without the blanks and tabs at either end.
+std::string withoutBlanksAround(const std::string& text);
+
 }  // namespace yv::core::utils

@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/utils/StringUtils.h"
+
 namespace yv::core::network {
 
 namespace {
 
 constexpr char kUnit[] = "bytes";
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool sameLetters(const std::string& text, const char* lower) {
     size_t i = 0;
@@ -48,11 +44,12 @@ ByteRange resolveByteRange(const std::string& value, size_t bodyLength) {
     const ByteRange whole;
     const ByteRange unsatisfiable{ByteRange::Kind::Unsatisfiable, 0, 0};
     const auto equals = value.find('=');
-    if (equals == std::string::npos || !sameLetters(trimmed(value.substr(0, equals)), kUnit)) return whole;
+    if (equals == std::string::npos || !sameLetters(utils::withoutBlanksAround(value.substr(0, equals)), kUnit))
+        return whole;
     const std::string set = value.substr(equals + 1);
     if (set.find(',') != std::string::npos) return whole;
 
-    const std::string range = trimmed(set);
+    const std::string range = utils::withoutBlanksAround(set);
     const auto dash = range.find('-');
     if (dash == std::string::npos) return whole;
     const std::string firstText = range.substr(0, dash);

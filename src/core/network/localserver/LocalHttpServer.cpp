@@ -12,6 +12,7 @@
 #include "core/network/localserver/HttpParser.h"
 #include "core/network/localserver/HttpResponseHeader.h"
 #include "core/network/localserver/SocketReader.h"
+#include "core/utils/StringUtils.h"
 
 namespace yv::core::network {
 
@@ -31,15 +32,7 @@ constexpr int kNotImplemented = 501;
 const char* const kLoopbackHosts[] = {"127.0.0.1", "localhost", "[::1]"};
 
 std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return utils::toLower(text);
 }
 
 // Every value of the field, from all lines of the head: the parser keeps only the first lines, and
@@ -54,7 +47,7 @@ std::vector<std::string> fieldValues(const std::string& head, const std::string&
         const std::string text = head.substr(start, line == std::string::npos ? std::string::npos : line - start);
         const auto colon = text.find(':');
         if (colon == std::string::npos || lowerCase(text.substr(0, colon)) != wanted) continue;
-        values.push_back(trimmed(text.substr(colon + 1, text.find_last_not_of('\r') - colon)));
+        values.push_back(utils::withoutBlanksAround(text.substr(colon + 1, text.find_last_not_of('\r') - colon)));
     }
     return values;
 }
@@ -82,7 +75,7 @@ bool hasToken(const std::vector<std::string>& values, const std::string& token) 
         size_t start = 0;
         for (;;) {
             const auto comma = value.find(',', start);
-            if (lowerCase(trimmed(value.substr(start, comma - start))) == token) return true;
+            if (lowerCase(utils::withoutBlanksAround(value.substr(start, comma - start))) == token) return true;
             if (comma == std::string::npos) break;
             start = comma + 1;
         }

@@ -33,16 +33,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// A blank or tab next to a key or value is no part of it: a lenient reader ignores it, a strict one
-// refuses the line, so it goes on reading and is never written.
-std::string withoutBlanksAround(const std::string& text) {
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && isBlank(text[start])) ++start;
-    while (end > start && isBlank(text[end - 1])) --end;
-    return text.substr(start, end - start);
-}
-
 bool hasBlankAtAnEnd(const std::string& text) {
     return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
 }
@@ -62,7 +52,7 @@ std::string replaced(std::string text, const char* characters, char replacement)
 // a rewrite); and a bare value that a reader would cut or shorten (an empty one, one holding a ",",
 // one ending in "=" or one with a blank at an end) is written quoted.
 std::string keyAsWritten(const std::string& key) {
-    return withoutBlanksAround(replaced(key, "\",=", '\''));
+    return utils::withoutBlanksAround(replaced(key, "\",=", '\''));
 }
 
 std::string valueAsWritten(const std::string& value, bool literal) {
@@ -172,7 +162,9 @@ Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
 
     std::string value = parts.size() < 2 ? std::string() : parts[1];
     for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
-    value = withoutBlanksAround(value);
+    // A blank or tab next to a value is no part of it: a lenient reader ignores it, a strict one
+    // refuses the line, so it goes on reading and is never written.
+    value = utils::withoutBlanksAround(value);
     const bool literal = !value.empty() && value.front() == '"';
     if (literal) {
         // Only a closing quote goes: the last character of a value whose quote is never closed stays.
