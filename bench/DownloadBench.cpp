@@ -347,20 +347,7 @@ int measureEndless(const BenchOrigin& origin, const std::string& directory) {
 
 /// A client that sends its request and never reads, with a small receive buffer.
 int stalledClient(int port, const std::string& target) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int buffer = 4096;
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
-    ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
-    return socket;
+    return yv::bench::sendGet(port, target, 4096);
 }
 
 /// Whether every client has the start of its reply waiting, by the deadline.

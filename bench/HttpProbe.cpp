@@ -14,19 +14,10 @@ namespace yv::bench {
 Probe probe(int port, const std::string& target) {
     using Clock = std::chrono::steady_clock;
     Probe result;
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
     const auto start = Clock::now();
     const auto since = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    if (socket < 0 || ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (socket >= 0) ::close(socket);
-        return result;
-    }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
-    ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+    const int socket = sendGet(port, target);
+    if (socket < 0) return result;
     std::vector<char> buffer(1 << 16);
     std::string head;
     long long length = -1;
@@ -54,6 +45,26 @@ Probe probe(int port, const std::string& target) {
     ::close(socket);
     result.complete = length > 0 && result.bytes == length;
     return result;
+}
+
+int sendGet(int port, const std::string& target, int receiveBufferBytes) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0) return -1;
+    // Set before the connection, so that the window it announces is this small from the start.
+    if (receiveBufferBytes > 0) {
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+    return socket;
 }
 
 }  // namespace yv::bench
