@@ -131,7 +131,10 @@ bool sameEntries(DashSegmentTimelineElement& a, DashSegmentTimelineElement& b) {
     const auto& right = b.getSegments();
     if (left.size() != right.size()) return false;
     for (size_t i = 0; i < left.size(); ++i) {
-        if (!left[i] || !right[i]) return left[i] == right[i];
+        if (!left[i] || !right[i]) {
+            if (left[i] != right[i]) return false;
+            continue;
+        }
         if (left[i]->getStartTime() != right[i]->getStartTime() || left[i]->getDuration() != right[i]->getDuration() ||
             left[i]->getRepetitions() != right[i]->getRepetitions() ||
             left[i]->getUnheldNumber() != right[i]->getUnheldNumber())
