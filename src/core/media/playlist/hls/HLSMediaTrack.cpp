@@ -115,6 +115,9 @@ void HLSMediaTrack::handleExtKeyTags() {
 
 void HLSMediaTrack::handleMediaSequenceTag() {
     for (auto& tag : hlsTags) {
+        // A line that also holds "#EXTINF" was read as a segment, and is only that: read as the sequence
+        // too, its text would be written back as one and be read as a segment again.
+        if (std::dynamic_pointer_cast<ExtInfTag>(tag)) continue;
         if (tag->getTagName() == MediaSequenceTag && !tag->getSingleValue().empty()) {
             mediaSequence = tag->getSingleValue();
         }

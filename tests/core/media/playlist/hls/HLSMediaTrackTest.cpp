@@ -133,4 +133,15 @@ TEST(HLSMediaTrack, RebuildsOnlyTheTagsItMakesItself) {
               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\nall.ts\n#EXT-X-ENDLIST\n");
 }
 
+TEST(HLSMediaTrack, TakesASequenceLineThatHoldsASegmentTagForTheSegmentAlone) {
+    auto track = trackOf("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:3 #EXTINF\nseg.ts\n#EXTINF:4,\nnext.ts\n");
+    track->makeTags();
+    const std::string written = track->makeM3u8();
+    EXPECT_EQ(written, "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXTINF:3,\nseg.ts\n#EXTINF:4,\nnext.ts\n#EXT-X-ENDLIST\n");
+
+    auto again = trackOf(written);
+    again->makeTags();
+    EXPECT_EQ(again->makeM3u8(), written);
+}
+
 }  // namespace
