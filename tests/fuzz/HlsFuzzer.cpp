@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         media->parseChunks(text);
     } catch (const yv::core::YVException&) {}
     media->makeTags();
-    media->makeM3u8();
+    try {
+        media->makeM3u8();
+    } catch (const yv::core::YVException&) {}
     try {
         auto master = std::make_shared<HLSMediaPlaylist>(text);
         master->addTrack(media);

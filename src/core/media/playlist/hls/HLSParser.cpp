@@ -84,6 +84,7 @@ void HLSParser::combineSplittedAttributeLines(std::vector<std::string>& lines) {
 std::string HLSParser::compose(std::vector<Tag::Ptr>& tags) {
     YV_LOG_INFO(nullptr, "Composing playlist ... Amount of tags recieved: %d", static_cast<int>(tags.size()));
     std::string text;
+    bool joinsNext = false;
     for (auto& tag : tags) {
         std::vector<std::string> lines;
         for (auto& adapter : adapters) {
@@ -100,6 +101,16 @@ std::string HLSParser::compose(std::vector<Tag::Ptr>& tags) {
                 YV_THROW_LOGGED(nullptr, "A line of the tag " + tag->getTagName() + " holds a line feed");
             }
             dropLineEnd(line);
+            // A reader joins a line that ends in a backslash with the lines after it, so such a line
+            // can be followed by empty lines only.
+            if (line.empty()) {
+                text += '\n';
+                continue;
+            }
+            if (joinsNext) {
+                YV_THROW_LOGGED(nullptr, "A line before the tag " + tag->getTagName() + " ends in a backslash");
+            }
+            joinsNext = line.back() == '\\';
             text += line;
             text += '\n';
         }

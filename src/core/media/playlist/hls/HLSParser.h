@@ -5,9 +5,9 @@
 /// Lines end at a line feed, with the carriage returns in front of it dropped; a line ending in a
 /// backslash is joined with the next. Every line is offered to the typed adapters first and to the
 /// generic one last; the first that accepts it wins, and a line that none accepts is skipped. Reading
-/// never fails. Writing throws YVException when no adapter writes a tag, or when a line it writes holds
-/// a line feed; the text is then lost. What the writer writes reads back into tags that are written
-/// as the same text.
+/// never fails. Writing throws YVException when no adapter writes a tag, when a line it writes holds
+/// a line feed, or when text would follow a line that ends in a backslash; the text is then lost. What
+/// the writer writes reads back into tags that are written as the same text.
 /// The adapters are fixed at construction, so one parser may serve any number of calls, one at a time.
 
 #include <memory>

@@ -125,6 +125,13 @@ void offerToAdapter(const std::vector<std::string>& all, size_t from, size_t cou
     }
 }
 
+// A text whose last line ends in a backslash can be written only with that line last: a reader joins
+// it with whatever a writer puts after it, so writing more after it is refused.
+bool endsInABackslash(const std::string& text) {
+    const auto last = text.find_last_not_of("\r\n\t ");
+    return last != std::string::npos && text[last] == '\\';
+}
+
 void exercise(const std::string& text) {
     HLSParser parser;
     auto tags = parser.parse(text);
@@ -152,7 +159,11 @@ void exercise(const std::string& text) {
     }
     track->makeM3u8();
     track->makeTags();
-    track->makeM3u8();
+    try {
+        track->makeM3u8();
+    } catch (const yv::core::YVException&) {
+        EXPECT_TRUE(endsInABackslash(text));
+    }
 
     try {
         auto playlist = std::make_shared<HLSMediaPlaylist>(text);
@@ -160,7 +171,7 @@ void exercise(const std::string& text) {
         playlist->addTrack(track);
         HLSMediaPlaylist(playlist->makeM3u8());
     } catch (const yv::core::YVException&) {
-        EXPECT_TRUE(tags.empty());
+        EXPECT_TRUE(tags.empty() || endsInABackslash(text));
     }
 }
 

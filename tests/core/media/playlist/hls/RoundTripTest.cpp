@@ -155,6 +155,14 @@ TEST(RoundTrip, TracksWithAwkwardFieldsAreWrittenSoThatARewriteChangesNothing) {
     std::vector<Tag::Ptr> broken{std::make_shared<Tag>()};
     broken[0]->setTagName("EXT-X-FOO:\nEXTM3U");
     EXPECT_THROW(HLSParser().compose(broken), yv::core::YVException);
+
+    // A path that ends in a backslash would take the line after it along when read.
+    auto last = std::make_shared<HLSMediaTrack>("t");
+    last->parseChunks("#EXTM3U\n#EXTINF:4,\nseg\\");
+    ASSERT_EQ(last->getChunks().size(), 1u);
+    EXPECT_EQ(last->makeM3u8(), "#EXTM3U\n#EXTINF:4,\nseg\\\n");
+    last->makeTags();
+    EXPECT_THROW(last->makeM3u8(), yv::core::YVException);
 }
 
 TEST(RoundTrip, PlaylistsWrittenAsAServiceWritesThemKeepEveryLineAndAttribute) {
