@@ -144,15 +144,15 @@ TEST(DashMediaPlaylist, RefusesToAddOtherTracksOrToAddWithoutAPeriodButKeepsTheT
     EXPECT_EQ(playlist.getTracks().back(), video);
     EXPECT_EQ(DashParser().createXml(playlist.getModel()), written);
 
-    DashMediaPlaylist empty("<MPD profiles='p' minBufferTime='PT2S'/>");
-    auto subtitle = sideloaded(MediaTrackType::Subtitle);
-    EXPECT_THROW(empty.addTrack(subtitle), std::out_of_range);
-    ASSERT_EQ(empty.getTracks().size(), 1u);
+    // A manifest without a track is refused, so no playlist lacks a Period to add to.
+    EXPECT_EQ(thrownMessage<YVException>([] { DashMediaPlaylist("<MPD profiles='p' minBufferTime='PT2S'/>"); }),
+              "The manifest holds no track: no AdaptationSet has a Representation");
 
-    empty.removeTrack(sideloaded(MediaTrackType::Subtitle));
-    EXPECT_EQ(empty.getTracks().size(), 1u);
-    empty.removeTrack(subtitle);
-    EXPECT_TRUE(empty.getTracks().empty());
+    const auto before = playlist.getTracks().size();
+    playlist.removeTrack(sideloaded(MediaTrackType::Subtitle));
+    EXPECT_EQ(playlist.getTracks().size(), before);
+    playlist.removeTrack(video);
+    EXPECT_EQ(playlist.getTracks().size(), before - 1);
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptInheritedToMode
     convertInitializationAttributeToModel(xml, model);
     convertMediaAttributeToModel(xml, model);
     convertStartNumberAttributeToModel(xml, model);
+    convertEndNumberAttributeToModel(xml, model);
     convertDurationAttributeToModel(xml, model);
     convertPresentationTimeOffsetAttributeToModel(xml, model);
+    convertInitializationElementToModel(xml, model);
     convertTimelineElementToModel(xml, model);
     return model;
 }
@@ -37,6 +39,7 @@ std::shared_ptr<TiXmlElement> DashSegmentTemplateAdapter::adaptToXmlElement(Dash
     convertInitializationAttributeToXml(xml, element);
     convertMediaAttributeToXml(xml, element);
     convertStartNumberAttributeToXml(xml, element);
+    convertEndNumberAttributeToXml(xml, element);
     convertDurationAttributeToXml(xml, element);
     convertPresentationTimeOffsetAttributeToXml(xml, element);
     convertTimelineElementToXml(xml, element);
@@ -117,6 +120,21 @@ void DashSegmentTemplateAdapter::convertStartNumberAttributeToModel(const TiXmlE
     if (auto v = wideNumber(target, xml, "startNumber")) target.setStartNumber(*v);
 }
 
+void DashSegmentTemplateAdapter::convertEndNumberAttributeToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    if (auto v = wideNumber(target, xml, "endNumber")) target.setEndNumber(*v);
+}
+
+void DashSegmentTemplateAdapter::convertInitializationElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    if (xml::hasAttribute(xml, "initialization")) return;
+    xml::forEachChild(xml, "Initialization", [&](const TiXmlElement& child) {
+        target.setInitializationTemplate(xml::textAttribute(child, "sourceURL").value_or(""));
+        // A range names a part of the file, which a whole fetch of it does not give.
+        target.setUnreadForm(xml::hasAttribute(child, "range") ? "an Initialization with a range" : "");
+    });
+}
+
 void DashSegmentTemplateAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
     if (auto v = wideNumber(target, xml, "duration")) target.setDuration(*v);
@@ -149,6 +167,10 @@ void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model
 
 void DashSegmentTemplateAdapter::convertStartNumberAttributeToXml(Xml xml, Model model) {
     xml::setNumber(nonNull(xml), "startNumber", nonNull(model).getStartNumber(), -1LL);
+}
+
+void DashSegmentTemplateAdapter::convertEndNumberAttributeToXml(Xml xml, Model model) {
+    xml::setNumber(nonNull(xml), "endNumber", nonNull(model).getEndNumber(), -1LL);
 }
 
 void DashSegmentTemplateAdapter::convertDurationAttributeToXml(Xml xml, Model model) {
