@@ -2,8 +2,10 @@
 
 #include "core/Log.h"
 #include "core/YVException.h"
+#include "core/media/playlist/dash/DashXmlNames.h"
 #include "core/media/playlist/dash/adapters/DashPeriodAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
+#include "core/utils/StringUtils.h"
 
 namespace yv::core::media::playlist::dash {
 
@@ -66,7 +68,12 @@ void DashMpdAdapter::convertXsiSchemeLocationToModel(const TiXmlElement& xml, Mo
 
 void DashMpdAdapter::convertXmlnsAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::textAttribute(xml, "xmlns")) target.setXmlns(*v);
+    // The copy is written without prefixes, so its default namespace must be DASH's, even where the
+    // manifest bound DASH to a prefix and its default to something else.
+    if (auto v = xml::textAttribute(xml, "xmlns")) {
+        std::string lower = *v;
+        if (utils::toLower(lower) == DashXmlNames::DashNamespace) target.setXmlns(*v);
+    }
 }
 
 void DashMpdAdapter::convertXmlnsCencAttributeToModel(const TiXmlElement& xml, Model model) {
