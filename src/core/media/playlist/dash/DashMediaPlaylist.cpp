@@ -107,6 +107,7 @@ struct Addressing {
     bool present = false;
     unsigned int timescale = 1;
     std::string initialization;
+    bool initializationUrl = false;
     std::string media;
     long long startNumber = -1;
     long long endNumber = -1;
@@ -121,7 +122,10 @@ struct Addressing {
         if (!level) return merged;
         merged.present = true;
         if (level->isTimescaleGiven()) merged.timescale = level->getTimescale();
-        if (!level->getInitializationTemplate().empty()) merged.initialization = level->getInitializationTemplate();
+        if (!level->getInitializationTemplate().empty()) {
+            merged.initialization = level->getInitializationTemplate();
+            merged.initializationUrl = level->isInitializationUrl();
+        }
         if (!level->getMediaTemplate().empty()) merged.media = level->getMediaTemplate();
         if (level->getStartNumber() != -1) merged.startNumber = level->getStartNumber();
         if (level->getEndNumber() != -1) merged.endNumber = level->getEndNumber();
@@ -156,7 +160,8 @@ bool sameEntries(DashSegmentTimelineElement& a, DashSegmentTimelineElement& b) {
 bool sameSegments(const Addressing& a, const Addressing& b) {
     if (a.present != b.present) return false;
     if (!a.present) return true;
-    if (a.timescale != b.timescale || a.initialization != b.initialization || a.media != b.media ||
+    if (a.timescale != b.timescale || a.initialization != b.initialization ||
+        a.initializationUrl != b.initializationUrl || a.media != b.media ||
         std::max(a.offset, 0LL) != std::max(b.offset, 0LL) || a.unheldNumber != b.unheldNumber ||
         a.unreadForm != b.unreadForm || a.endNumber != b.endNumber || !a.timeline != !b.timeline) {
         return false;
@@ -231,6 +236,32 @@ std::string unaddressableSegmentsOf(const DashSegmentTemplateElement& segmentTem
     return DashMediaTrack::unheldDerivedNumber(segmentTemplate, periodLength);
 }
 
+// Why an essential property of the Representation or of an element above it changes what must be
+// fetched in a way the reader does not apply; empty when none does. The URL parameters of these
+// schemes carry a query of the manifest's URL to each segment, which the origin may need.
+std::string unappliedPropertyOf(DashMpdElement& mpd, DashPeriodElement& period, DashAdaptationSetElement& set,
+                                DashRepresentationElement& representation) {
+    static const char* const UrlParameterSchemes[] = {"urn:mpeg:dash:urlparam:2014", "urn:mpeg:dash:urlparam:2016"};
+    const struct {
+        const char* level;
+        std::vector<DashDescriptorElement::Ptr>& descriptors;
+    } levels[] = {{"Representation", representation.getDescriptors()},
+                  {"AdaptationSet", set.getDescriptors()},
+                  {"Period", period.getDescriptors()},
+                  {"MPD", mpd.getDescriptors()}};
+    for (const auto& level : levels) {
+        for (const auto& descriptor : level.descriptors) {
+            if (!descriptor || !descriptor->isEssential()) continue;
+            for (const char* scheme : UrlParameterSchemes) {
+                if (descriptor->getSchemeIdUri() != scheme) continue;
+                return std::string("its ") + level.level + " has an EssentialProperty of " + scheme +
+                       ", whose URL parameters are not applied";
+            }
+        }
+    }
+    return std::string();
+}
+
 std::string refusalOfTrack(const std::string& id, const std::string& reason) {
     return "Track " + id + " cannot be downloaded: " + reason;
 }
@@ -254,7 +285,7 @@ void DashMediaPlaylist::createTracks() {
     }
 }
 
-void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+void DashMediaPlaylist::createTracksForAdaptationSet(DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
                                                      const std::string& baseUrl,
                                                      const std::optional<DashDuration>& periodLength,
                                                      DashChunkBudget& budget) {
@@ -270,7 +301,8 @@ void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& pe
     for (const auto& representation : set->getRepresentations()) {
         auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
         const std::string& id = representation->getIdentifier();
-        std::string unread = unreadAddressingOf(period, *set, *representation);
+        std::string unread = unappliedPropertyOf(*model, period, *set, *representation);
+        if (unread.empty()) unread = unreadAddressingOf(period, *set, *representation);
         if (unread.empty()) unread = unaddressable;
         if (!unread.empty()) {
             // Listed all the same, so that the application sees the track and learns why it cannot have it.
@@ -320,10 +352,14 @@ void DashMediaPlaylist::createTemplateTrack(DashMediaTrack& track, DashAdaptatio
     // which leaves it unchosen rather than the whole manifest refused.
     if (segmentTemplate->getInitializationTemplate().empty()) return;
     std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
-    budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
-                                                         representation->getIdentifier()));
-    DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
-    DashTemplateText::refuseUnfilled(initialization);
+    if (segmentTemplate->isInitializationUrl()) {
+        budget.spendTextBytes(initialization.size());
+    } else {
+        budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
+                                                             representation->getIdentifier()));
+        DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
+        DashTemplateText::refuseUnfilled(initialization);
+    }
     track.setUrl(initialization);
     YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
                  representation->getBandwidth(), representation->getWidth(), representation->getHeight(),

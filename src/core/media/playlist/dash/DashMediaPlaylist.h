@@ -57,7 +57,7 @@ private:
     void getPeriodTiming(std::vector<std::optional<DashDuration>>& starts,
                          std::vector<std::optional<DashDuration>>& lengths);
     void createTracks();
-    void createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+    void createTracksForAdaptationSet(DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
                                       const std::string& baseUrl, const std::optional<DashDuration>& periodLength,
                                       DashChunkBudget& budget);
     void createTemplateTrack(DashMediaTrack& track, DashAdaptationSetElement& set,

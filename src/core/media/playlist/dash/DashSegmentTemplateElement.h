@@ -34,6 +34,10 @@ public:
     bool isTimescaleGiven() const { return timescaleGiven; }
     const std::string& getInitializationTemplate() const { return initializationTemplate; }
     void setInitializationTemplate(const std::string& value) { initializationTemplate = value; }
+    /// Whether the initialization text is the sourceURL of an Initialization child: a URL, not a
+    /// template, so nothing in it is filled.
+    bool isInitializationUrl() const { return initializationUrl; }
+    void setInitializationUrl(bool value) { initializationUrl = value; }
     const std::string& getMediaTemplate() const { return mediaTemplate; }
     void setMediaTemplate(const std::string& value) { mediaTemplate = value; }
     long long getStartNumber() const { return startNumber; }
@@ -60,6 +64,7 @@ private:
     unsigned int timescale = 1;
     bool timescaleGiven = false;
     std::string initializationTemplate;
+    bool initializationUrl = false;
     std::string mediaTemplate;
     long long startNumber = -1;
     long long endNumber = -1;

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/dash/DashXmlNames.h"
+#include "core/media/playlist/dash/adapters/DashDescriptorAdapter.h"
 #include "core/media/playlist/dash/adapters/DashPeriodAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
 #include "core/utils/StringUtils.h"
@@ -25,6 +26,7 @@ DashMpdElement::Ptr DashMpdAdapter::adaptToModel(const TiXmlElement& xml) {
     convertTypeAttributeToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
     convertPeriodElementToModel(xml, model);
+    model->setDescriptors(DashDescriptorAdapter().adaptChildrenToModel(xml));
     return model;
 }
 
@@ -43,6 +45,7 @@ std::shared_ptr<TiXmlElement> DashMpdAdapter::adaptToXmlElement(DashMpdElement::
     xml->SetAttribute("profiles", element->getProfile());
     convertBaseUrlElementToXml(xml, element);
     convertPeriodElementToXml(xml, element);
+    DashDescriptorAdapter().adaptChildrenToXml(*xml, element->getDescriptors());
     return xml;
 }
 
@@ -113,7 +116,8 @@ void DashMpdAdapter::convertPeriodElementToModel(const TiXmlElement& xml, Model 
         const TiXmlElement* child = node->ToElement();
         if (child && child->ValueStr() == "Period") {
             periods.push_back(DashPeriodAdapter().adaptToModel(*child));
-        } else if (!child || child->ValueStr() != "BaseURL") {
+        } else if (!child || (child->ValueStr() != "BaseURL" && child->ValueStr() != DashDescriptorElement::Essential &&
+                              child->ValueStr() != DashDescriptorElement::Supplemental)) {
             YV_LOG_WARN(nullptr, "Unkown Element '%s' parsed in <MPD>", node->Value());
         }
     }

@@ -42,6 +42,7 @@ std::shared_ptr<TiXmlElement> DashSegmentTemplateAdapter::adaptToXmlElement(Dash
     convertEndNumberAttributeToXml(xml, element);
     convertDurationAttributeToXml(xml, element);
     convertPresentationTimeOffsetAttributeToXml(xml, element);
+    convertInitializationElementToXml(xml, element);
     convertTimelineElementToXml(xml, element);
     return xml;
 }
@@ -130,6 +131,7 @@ void DashSegmentTemplateAdapter::convertInitializationElementToModel(const TiXml
     if (xml::hasAttribute(xml, "initialization")) return;
     xml::forEachChild(xml, "Initialization", [&](const TiXmlElement& child) {
         target.setInitializationTemplate(xml::textAttribute(child, "sourceURL").value_or(""));
+        target.setInitializationUrl(true);
         // A range names a part of the file, which a whole fetch of it does not give.
         target.setUnreadForm(xml::hasAttribute(child, "range") ? "an Initialization with a range" : "");
     });
@@ -158,7 +160,16 @@ void DashSegmentTemplateAdapter::convertTimeScaleAttributeToXml(Xml xml, Model m
 }
 
 void DashSegmentTemplateAdapter::convertInitializationAttributeToXml(Xml xml, Model model) {
-    xml::setText(nonNull(xml), "initialization", nonNull(model).getInitializationTemplate());
+    auto& target = nonNull(model);
+    if (!target.isInitializationUrl()) xml::setText(nonNull(xml), "initialization", target.getInitializationTemplate());
+}
+
+void DashSegmentTemplateAdapter::convertInitializationElementToXml(Xml xml, Model model) {
+    auto& target = nonNull(model);
+    if (!target.isInitializationUrl() || target.getInitializationTemplate().empty()) return;
+    TiXmlElement initialization("Initialization");
+    initialization.SetAttribute("sourceURL", target.getInitializationTemplate());
+    nonNull(xml).InsertEndChild(initialization);
 }
 
 void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model) {

@@ -44,6 +44,7 @@ public:
                                                      DashSegmentTemplateElement::Ptr model);
     void convertTimelineElementToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
     void convertEndNumberAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertInitializationElementToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
 };
 
 }  // namespace yv::core::media::playlist::dash
