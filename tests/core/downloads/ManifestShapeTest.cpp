@@ -12,6 +12,7 @@
 #include "DownloadTestFiles.h"
 #include "PlayerCommands.h"
 #include "core/YVException.h"
+#include "core/downloads/DownloadRepository.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
 #include "core/media/playlist/dash/DashParser.h"
@@ -782,6 +783,116 @@ TEST(ManifestShape, EachFormFetchesExactlyTheUrlsThatTheStandardDerivesOrIsRefus
         }
         EXPECT_EQ(fetched, form.derived);
     }
+}
+
+}  // namespace
+}  // namespace yv::core::downloads
+
+namespace yv::core::downloads {
+namespace {
+
+/// The manifest that the local server hands the player for the download in the file, read back.
+media::playlist::dash::DashMpdElement::Ptr servedCopy(const std::string& path) {
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const auto served = test::httpGet(std::stoi(utils::Url(server->getLocalUrl()).port()), "/master.mpd");
+    server->stop();
+    EXPECT_EQ(served.status, 200);
+    return media::playlist::dash::DashParser().createMpd(served.body);
+}
+
+// Three Periods: the main content, an advertisement of other ids, and the main content again with
+// a text set besides; the descriptors of the video stand on its set and its Representation.
+std::string interruptedPresentation() {
+    const std::string video = setOf(
+        "video", "video",
+        "      <SupplementalProperty schemeIdUri=\"urn:mpeg:dash:adaptation-set-switching:2016\" value=\"2\"/>\n" +
+            numbered("startNumber=\"1\""),
+        "<EssentialProperty schemeIdUri=\"urn:example:colour\" value=\"hdr\" id=\"7\"/>");
+    return mpdOf(
+        periodOf("id=\"main\" start=\"PT0S\"", video + setOf("audio", "audio", numbered("startNumber=\"1\""))) +
+            periodOf("id=\"ad\" start=\"PT4S\"", setOf("video", "ad", numbered("startNumber=\"1\""))) +
+            periodOf("id=\"main-2\" start=\"PT6S\"",
+                     video + "    <AdaptationSet contentType=\"text\" mimeType=\"text/vtt\">"
+                             "<Representation id=\"sub\" bandwidth=\"256\"><BaseURL>sub.vtt</BaseURL>"
+                             "</Representation></AdaptationSet>\n"),
+        "mediaPresentationDuration=\"PT10S\"");
+}
+
+void expectOnlyTheVideoOfTwoPeriods(media::playlist::dash::DashMpdElement& copy) {
+    const auto& periods = copy.getPeriods();
+    ASSERT_EQ(periods.size(), 2u);
+    // The Periods that stay follow one another, as the player plays them.
+    EXPECT_EQ(periods[0]->getStart(), "PT0S");
+    EXPECT_EQ(periods[0]->getDuration(), "PT4S");
+    EXPECT_EQ(periods[1]->getStart(), "PT4S");
+    EXPECT_EQ(periods[1]->getDuration(), "PT4S");
+    EXPECT_EQ(copy.getMediaPresentationDuration(), "PT8S");
+    for (const auto& period : periods) {
+        const auto& sets = period->getAdaptationSets();
+        ASSERT_EQ(sets.size(), 1u);
+        ASSERT_EQ(sets[0]->getRepresentations().size(), 1u);
+        EXPECT_EQ(sets[0]->getRepresentations()[0]->getIdentifier(), "video");
+    }
+}
+
+TEST(ManifestShape, TheServedCopyHoldsNoPeriodOrSetThatTheDownloadDoesNotHoldAndKeepsTheDescriptors) {
+    const auto manifest = interruptedPresentation();
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == ManifestTarget) return test::OriginAnswer{200, manifest};
+        return test::OriginAnswer{200, test::generatedBody(target)};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url(ManifestTarget));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"video"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    origin.stop();
+    const auto copy = servedCopy(path);
+    expectOnlyTheVideoOfTwoPeriods(*copy);
+    for (const auto& period : copy->getPeriods()) {
+        const auto& set = period->getAdaptationSets().at(0);
+        ASSERT_EQ(set->getDescriptors().size(), 1u);
+        EXPECT_FALSE(set->getDescriptors()[0]->isEssential());
+        EXPECT_EQ(set->getDescriptors()[0]->getSchemeIdUri(), "urn:mpeg:dash:adaptation-set-switching:2016");
+        EXPECT_EQ(set->getDescriptors()[0]->getValue(), "2");
+        const auto& own = set->getRepresentations().at(0)->getDescriptors();
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_TRUE(own[0]->isEssential());
+        EXPECT_EQ(own[0]->getSchemeIdUri(), "urn:example:colour");
+        EXPECT_EQ(own[0]->getValue(), "hdr");
+        EXPECT_EQ(own[0]->getId(), "7");
+    }
+}
+
+// A download made while a refused namesake in a later Period was left out holds the id's first
+// Period only; its copy holds that Period alone, not the later one without its segments.
+TEST(ManifestShape, TheServedCopyOfAnIdDownloadedInPartBeforeItWasRefusedWholeHoldsOnlyWhatWasFetched) {
+    const std::string manifest =
+        mpdOf(periodOf("id=\"1\" duration=\"PT4S\"", setOf("video", "video", numbered("startNumber=\"1\""))) +
+              periodOf("id=\"2\" duration=\"PT2S\"",
+                       setOf("video", "video", "",
+                             "<SegmentList duration=\"2\"><SegmentURL media=\"x.m4s\"/></SegmentList>")));
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        // The records that such a download left: the manifest, its URL, the choice and the first Period's files.
+        DownloadRepository repository(path);
+        const std::string url = "http://127.0.0.1:9/show/manifest.mpd";
+        repository.saveUserValue("playlist", manifest);
+        repository.saveUserValue("playlistUrl", url);
+        repository.saveUserValue("video", "1");
+        for (const auto& target : numberedTargets("/show/", "video", 1, 2)) {
+            repository.storeItem("http://127.0.0.1:9" + target, std::make_shared<std::vector<char>>(3, 'x'));
+        }
+    }
+    ASSERT_TRUE(MediaDownloader::create(path)->isDownloadFinished());
+    const auto copy = servedCopy(path);
+    ASSERT_EQ(copy->getPeriods().size(), 1u);
+    EXPECT_EQ(copy->getPeriods()[0]->getAdaptationSets().size(), 1u);
 }
 
 }  // namespace
