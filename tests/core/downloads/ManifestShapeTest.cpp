@@ -741,6 +741,15 @@ std::string thrownMessage(MediaDownloader& downloader, const media::playlist::Me
     return "";
 }
 
+/// Why the track with the id would be refused, asked before anything is chosen; "" when it would not.
+std::string refusalOfChoice(MediaDownloader& downloader, const std::string& id) {
+    const auto track = test::trackWithId(downloader, id);
+    if (!track) return "no track has the id";
+    if (track->getType() == media::playlist::MediaTrackType::None) return "it has no type";
+    if (track->getUrl().empty()) return "it has no URL";
+    return "";
+}
+
 TEST(ManifestShape, EachFormFetchesExactlyTheUrlsThatTheStandardDerivesOrIsRefusedWithItsCause) {
     for (const auto& form : forms()) {
         SCOPED_TRACE(form.name);
@@ -757,21 +766,27 @@ TEST(ManifestShape, EachFormFetchesExactlyTheUrlsThatTheStandardDerivesOrIsRefus
         downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url(ManifestTarget)));
         ASSERT_TRUE(test::pumpUntil([&] { return events.retrieved + events.retrievalFailures.size() > 0; },
                                     std::chrono::seconds(10)));
-        if (!form.manifestRefusal.empty()) {
-            ASSERT_EQ(events.retrievalFailures.size(), 1u);
-            EXPECT_EQ(events.retrievalFailures[0]->getErrorDescription(),
-                      "Dash playlist parser error:" + form.manifestRefusal);
+        // Each form is judged on its own, so that one that fails does not hide the others.
+        const std::string failure =
+            events.retrievalFailures.empty() ? std::string() : events.retrievalFailures[0]->getErrorDescription();
+        if (!form.manifestRefusal.empty() || !failure.empty()) {
+            EXPECT_EQ(failure,
+                      form.manifestRefusal.empty() ? "" : "Dash playlist parser error:" + form.manifestRefusal);
             continue;
         }
-        ASSERT_EQ(events.retrieved, 1) << (events.retrievalFailures.empty()
-                                               ? std::string()
-                                               : events.retrievalFailures[0]->getErrorDescription());
         if (!form.refusedId.empty()) {
             // Every track of the id is refused, the first Period's too.
             for (const auto& track : downloader->getPlaylist()->getTracks()) {
                 if (track->getId() != form.refusedId) continue;
                 EXPECT_EQ(thrownMessage(*downloader, track), form.refusal);
             }
+        }
+        const auto refused = std::find_if(form.chosen.begin(), form.chosen.end(), [&](const std::string& id) {
+            return !refusalOfChoice(*downloader, id).empty();
+        });
+        if (refused != form.chosen.end()) {
+            ADD_FAILURE() << *refused << " is refused: " << refusalOfChoice(*downloader, *refused);
+            continue;
         }
         if (!form.chosen.empty()) {
             test::downloadTracks(*downloader, form.chosen);
