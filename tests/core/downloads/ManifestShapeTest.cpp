@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,18 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+/// The manifest with every element on the prefix d, bound to the DASH namespace in place of the default one.
+std::string onDashPrefix(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        out += text[at];
+        if (text[at] != '<') continue;
+        if (at + 1 < text.size() && text[at + 1] == '/') out += text[++at];
+        if (at + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[at + 1]))) out += "d:";
+    }
+    return replaced(out, "<d:MPD xmlns=", "<d:MPD xmlns:d=");
+}
+
 std::vector<Shape> shapes() {
     const std::string notRead = "its Representation has a SegmentTemplate of its own, which is not read";
     const std::string templateInside =
@@ -161,6 +174,19 @@ std::vector<Shape> shapes() {
         {"BaseURLs ending in '..' and '.'",
          presentation(sets(baseUrl("video/."), baseUrl("audio/")), baseUrl("assets/extra/..")), "/show/assets/video/",
          "/show/assets/audio/"},
+        {"elements on a prefix of the DASH namespace",
+         onDashPrefix(presentation(sets(baseUrl("video/"), baseUrl("audio/")))), "/show/video/", "/show/audio/"},
+        {"BaseURLs that begin with a comment",
+         presentation(sets("      <BaseURL><!-- the video -->video/</BaseURL>\n",
+                           "      <BaseURL>\n        <!-- the sound -->\n        audio/</BaseURL>\n")),
+         "/show/video/", "/show/audio/"},
+        // The copy keeps them, for the player to weigh.
+        {"descriptors on a set and a Representation",
+         presentation(
+             sets(baseUrl("video/") + "      <SupplementalProperty "
+                                      "schemeIdUri=\"urn:mpeg:dash:adaptation-set-switching:2016\" value=\"1\"/>\n",
+                  baseUrl("audio/"), "<SupplementalProperty schemeIdUri=\"tag:dashif.org:example\" value=\"x\"/>")),
+         "/show/video/", "/show/audio/"},
         {"a Representation's BaseURL beneath its set's",
          presentation(sets(baseUrl("video/"), "", "<BaseURL>hd/</BaseURL>")), "/show/video/hd/", "/show/"},
         // A text that the copy keeps holds characters outside ASCII, written as the declaration says.
