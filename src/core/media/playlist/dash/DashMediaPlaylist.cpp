@@ -386,8 +386,8 @@ void DashMediaPlaylist::refuseIdsWhole() {
             }
         }
         for (auto* track : namesakes) {
-            const auto type = track->getType();
             if (!refusal.empty()) break;
+            const auto type = track->getType();
             if ((type == MediaTrackType::Video || type == MediaTrackType::Audio) && track->getUrl().empty())
                 refusal = "Track missing required attribute, 'url' ";
         }

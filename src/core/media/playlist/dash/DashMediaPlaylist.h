@@ -23,8 +23,9 @@ namespace yv::core::media::playlist::dash {
 class DashMediaPlaylist : public MediaPlaylist {
 public:
     /// Parses the text and builds every track; throws YVException for a manifest that the reader
-    /// refuses or whose model could not be written again, and std::out_of_range for a template that
-    /// lacks a placeholder it needs.
+    /// refuses, whose model could not be written again or that holds no track, and std::out_of_range
+    /// for a template that lacks a placeholder it needs. The tracks of an id in several Periods are
+    /// refused together when one of them is.
     explicit DashMediaPlaylist(const std::string& text);
     virtual ~DashMediaPlaylist();
 
