@@ -909,6 +909,19 @@ TEST(ManifestShape, TheServedCopyHoldsNoPeriodOrSetThatTheDownloadDoesNotHoldAnd
     }
 }
 
+/// A download as an earlier version left it: the manifest, its URL, the choice of the track "video"
+/// and the files of the given targets.
+void storeAnEarlierDownload(const std::string& path, const std::string& manifest,
+                            const std::set<std::string>& targets) {
+    DownloadRepository repository(path);
+    repository.saveUserValue("playlist", manifest);
+    repository.saveUserValue("playlistUrl", "http://127.0.0.1:9/show/manifest.mpd");
+    repository.saveUserValue("video", "1");
+    for (const auto& target : targets) {
+        repository.storeItem("http://127.0.0.1:9" + target, std::make_shared<std::vector<char>>(3, 'x'));
+    }
+}
+
 // A download made while a refused namesake in a later Period was left out holds the id's first
 // Period only; its copy holds that Period alone, not the later one without its segments.
 TEST(ManifestShape, TheServedCopyOfAnIdDownloadedInPartBeforeItWasRefusedWholeHoldsOnlyWhatWasFetched) {
@@ -919,21 +932,12 @@ TEST(ManifestShape, TheServedCopyOfAnIdDownloadedInPartBeforeItWasRefusedWholeHo
                              "<SegmentList duration=\"2\"><SegmentURL media=\"x.m4s\"/></SegmentList>")));
     test::TemporaryDirectory store;
     const auto path = store.file("download.db");
-    {
-        // The records that such a download left: the manifest, its URL, the choice and the first Period's files.
-        DownloadRepository repository(path);
-        const std::string url = "http://127.0.0.1:9/show/manifest.mpd";
-        repository.saveUserValue("playlist", manifest);
-        repository.saveUserValue("playlistUrl", url);
-        repository.saveUserValue("video", "1");
-        for (const auto& target : numberedTargets("/show/", "video", 1, 2)) {
-            repository.storeItem("http://127.0.0.1:9" + target, std::make_shared<std::vector<char>>(3, 'x'));
-        }
-    }
+    storeAnEarlierDownload(path, manifest, numberedTargets("/show/", "video", 1, 2));
     ASSERT_TRUE(MediaDownloader::create(path)->isDownloadFinished());
     const auto copy = servedCopy(path);
     ASSERT_EQ(copy->getPeriods().size(), 1u);
-    EXPECT_EQ(copy->getPeriods()[0]->getAdaptationSets().size(), 1u);
+    ASSERT_EQ(copy->getPeriods()[0]->getAdaptationSets().size(), 1u);
+    EXPECT_EQ(copy->getPeriods()[0]->getAdaptationSets()[0]->getRepresentations().size(), 1u);
 }
 
 }  // namespace
