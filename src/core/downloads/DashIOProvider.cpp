@@ -110,12 +110,18 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getChunk(const std::string& u
 void DashIOProvider::removeNotDownloadedTracks(std::shared_ptr<DashMediaPlaylist> playlist) {
     if (!playlist) YV_THROW_LOGGED(nullptr, "No playlist to prune");
     auto scheduled = downloader->getScheduledTracks();
-    for (const auto& period : playlist->getModel()->getPeriods()) {
-        auto& sets = period->getAdaptationSets();
-        for (size_t i = 0; i < sets.size();) {
+    // The copy has the Periods, sets and Representations of the downloaded manifest at the same
+    // places, so each Representation's own track tells whether its segments were fetched: a
+    // download made before an id was refused whole holds its namesakes only where they were read.
+    const auto source = std::dynamic_pointer_cast<DashMediaPlaylist>(downloader->getPlaylist());
+    const auto& periods = playlist->getModel()->getPeriods();
+    for (size_t p = 0; p < periods.size(); ++p) {
+        auto& sets = periods[p]->getAdaptationSets();
+        for (size_t i = 0, place = 0; i < sets.size(); ++place) {
             auto& representations = sets[i]->getRepresentations();
-            for (size_t j = 0; j < representations.size();) {
-                if (isTrackDownloaded(scheduled, representations[j]->getIdentifier())) {
+            for (size_t j = 0, at = 0; j < representations.size(); ++at) {
+                const auto own = source ? source->getTrackOf(p, place, at) : nullptr;
+                if (isTrackDownloaded(scheduled, representations[j]->getIdentifier()) && (!own || own->isAddressed())) {
                     ++j;
                 } else {
                     representations.erase(representations.begin() + static_cast<std::ptrdiff_t>(j));
@@ -128,6 +134,8 @@ void DashIOProvider::removeNotDownloadedTracks(std::shared_ptr<DashMediaPlaylist
             }
         }
     }
+    // A Period of which nothing was downloaded would leave the player a Period with nothing to play.
+    playlist->removeEmptyPeriods();
 }
 
 bool DashIOProvider::isTrackDownloaded(std::vector<MediaTrack::Ptr>& tracks, std::string id) {

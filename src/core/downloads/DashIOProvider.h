@@ -36,6 +36,8 @@ public:
     std::shared_ptr<std::vector<char>> getData(std::string uri, network::HttpHeaderRange range) override;
     std::shared_ptr<std::vector<char>> getManifest();
     std::shared_ptr<std::vector<char>> getChunk(const std::string& uri);
+    /// Leaves in the copy only the Representations of the scheduled tracks whose own segments the
+    /// download holds, the sets that keep one and the Periods that keep a set.
     void removeNotDownloadedTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> playlist);
     bool isTrackDownloaded(std::vector<media::playlist::MediaTrack::Ptr>& tracks, std::string id);
 

@@ -119,7 +119,8 @@ bool encodePeriod(const test::TemporaryDirectory& media, const Presentation& pre
 
 // Downloads the manifest of the encoded Periods from an origin of the test's own, stops the origin
 // and plays the download offline as often as asked: the exit status of each run.
-std::vector<int> offlineRunsOf(const test::TemporaryDirectory& media, const std::string& manifest, int runs) {
+std::vector<int> offlineRunsOf(const test::TemporaryDirectory& media, const std::string& manifest, int runs,
+                               int* frames = nullptr) {
     std::vector<int> results;
     test::ContentOrigin origin(
         [&](const std::string& target) { return test::answerFromFolder(media.file(""), manifest, target); });
@@ -141,6 +142,7 @@ std::vector<int> offlineRunsOf(const test::TemporaryDirectory& media, const std:
     const std::string play = "timeout 30 gst-launch-1.0 -q playbin uri=" + server->getLocalUrl() +
                              " video-sink=fakesink audio-sink=fakesink";
     for (int i = 0; i < runs; ++i) results.push_back(test::exitStatusOf(play));
+    if (frames) *frames = test::framesPlayedByGStreamer(server->getLocalUrl());
     server->stop();
     return results;
 }
@@ -182,6 +184,35 @@ TEST(GStreamerPlayback, ATwoPeriodDownloadWhosePeriodsOnlyStartPlaysOfflineToIts
     if (!encodePeriods(media, presentation)) GTEST_SKIP() << "ffmpeg is missing or cannot encode H.264 and AAC";
     constexpr int Runs = 3;
     EXPECT_EQ(offlineRunsOf(media, manifest, Runs), std::vector<int>(Runs, 0));
+}
+
+// An advertisement between the two Periods, of ids that are not chosen: the copy leaves it out and
+// the Periods downloaded follow one another, so the player plays both, and only them, to the end.
+TEST(GStreamerPlayback, ADownloadThatLeavesOutAPeriodBetweenTwoPlaysOfflineAcrossTheOnesItHolds) {
+    if (!ServedAtFullSpeed) GTEST_SKIP() << "a sanitizer slows the server down to where the player itself stalls";
+    const Presentation& presentation = Presentations[1];
+    std::string manifest = manifestOf(presentation);
+    const int first = presentation.firstPeriodSeconds;
+    const int second = presentation.secondPeriodSeconds;
+    constexpr int AdSeconds = 30;
+    const std::string later = "<Period id=\"2\" start=\"" + seconds(first) + "\"";
+    const auto at = manifest.find(later);
+    ASSERT_NE(at, std::string::npos) << manifest;
+    manifest.replace(at, later.size(), "<Period id=\"2\" start=\"" + seconds(first + AdSeconds) + "\"");
+    manifest.insert(at, "<Period id=\"ad\" start=\"" + seconds(first) + "\" duration=\"" + seconds(AdSeconds) +
+                            "\">\n" +
+                            adaptationSet(0, "video", 9, presentation.segmentSeconds,
+                                          "<Representation id=\"ad-video\" bandwidth=\"800000\"/>") +
+                            "  </Period>\n");
+    const std::string total = "mediaPresentationDuration=\"" + seconds(first + second) + "\"";
+    manifest.replace(manifest.find(total), total.size(),
+                     "mediaPresentationDuration=\"" + seconds(first + AdSeconds + second) + "\"");
+    test::TemporaryDirectory media;
+    if (!encodePeriods(media, presentation)) GTEST_SKIP() << "ffmpeg is missing or cannot encode H.264 and AAC";
+    constexpr int Runs = 3;
+    int frames = 0;
+    EXPECT_EQ(offlineRunsOf(media, manifest, Runs, &frames), std::vector<int>(Runs, 0));
+    EXPECT_EQ(frames, FramesPerSecond * (first + second));
 }
 
 }  // namespace

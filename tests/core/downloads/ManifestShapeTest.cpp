@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +13,14 @@
 #include "DownloadTestFiles.h"
 #include "PlayerCommands.h"
 #include "core/YVException.h"
+#include "core/downloads/DownloadRepository.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
 #include "core/media/playlist/dash/DashParser.h"
 #include "core/utils/Url.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
+#include "support/MainQueuePump.h"
 
 // Manifests shaped as services and packagers write them: what the downloader fetches for each (the
 // URLs a player requests), or how it refuses a track it cannot fetch as a player would.
@@ -108,6 +111,18 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+/// The manifest with every element on the prefix d, bound to the DASH namespace in place of the default one.
+std::string onDashPrefix(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        out += text[at];
+        if (text[at] != '<') continue;
+        if (at + 1 < text.size() && text[at + 1] == '/') out += text[++at];
+        if (at + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[at + 1]))) out += "d:";
+    }
+    return replaced(out, "<d:MPD xmlns=", "<d:MPD xmlns:d=");
+}
+
 std::vector<Shape> shapes() {
     const std::string notRead = "its Representation has a SegmentTemplate of its own, which is not read";
     const std::string templateInside =
@@ -159,6 +174,19 @@ std::vector<Shape> shapes() {
         {"BaseURLs ending in '..' and '.'",
          presentation(sets(baseUrl("video/."), baseUrl("audio/")), baseUrl("assets/extra/..")), "/show/assets/video/",
          "/show/assets/audio/"},
+        {"elements on a prefix of the DASH namespace",
+         onDashPrefix(presentation(sets(baseUrl("video/"), baseUrl("audio/")))), "/show/video/", "/show/audio/"},
+        {"BaseURLs that begin with a comment",
+         presentation(sets("      <BaseURL><!-- the video -->video/</BaseURL>\n",
+                           "      <BaseURL>\n        <!-- the sound -->\n        audio/</BaseURL>\n")),
+         "/show/video/", "/show/audio/"},
+        // The copy keeps them, for the player to weigh.
+        {"descriptors on a set and a Representation",
+         presentation(
+             sets(baseUrl("video/") + "      <SupplementalProperty "
+                                      "schemeIdUri=\"urn:mpeg:dash:adaptation-set-switching:2016\" value=\"1\"/>\n",
+                  baseUrl("audio/"), "<SupplementalProperty schemeIdUri=\"tag:dashif.org:example\" value=\"x\"/>")),
+         "/show/video/", "/show/audio/"},
         {"a Representation's BaseURL beneath its set's",
          presentation(sets(baseUrl("video/"), "", "<BaseURL>hd/</BaseURL>")), "/show/video/hd/", "/show/"},
         // A text that the copy keeps holds characters outside ASCII, written as the declaration says.
@@ -542,6 +570,374 @@ TEST(ManifestShape, ATimelineAfterAPresentationTimeOffsetPlaysOfflineAsFromItsFi
     EXPECT_GE(test::framesPlayedByGStreamer(server->getLocalUrl()),
               test::framesPlayedByGStreamer("file://" + media.file("listed.mpd")));
     server->stop();
+}
+
+}  // namespace
+}  // namespace yv::core::downloads
+
+namespace yv::core::downloads {
+namespace {
+
+// Forms of the standard that decide a track's segments, each in a small manifest of its own: the
+// download fetches exactly the URLs that the standard derives from it (the origin has no other),
+// or the track or the manifest is refused with its cause.
+
+std::string mpdOf(const std::string& periods, const std::string& attributes = "mediaPresentationDuration=\"PT6S\"") {
+    return "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" "
+           "type=\"static\" minBufferTime=\"PT2S\" " +
+           attributes + ">\n" + periods + "</MPD>\n";
+}
+
+std::string periodOf(const std::string& attributes, const std::string& inside) {
+    return "  <Period " + attributes + ">\n" + inside + "  </Period>\n";
+}
+
+// A set of one Representation, its template (and anything else) inside it before the Representation.
+std::string setOf(const std::string& type, const std::string& id, const std::string& inside,
+                  const std::string& representationInside = "") {
+    return "    <AdaptationSet contentType=\"" + type + "\" mimeType=\"" + type + "/mp4\">\n" + inside +
+           "      <Representation id=\"" + id + "\" bandwidth=\"100000\">" + representationInside +
+           "</Representation>\n    </AdaptationSet>\n";
+}
+
+// Two-second segments named by number, from startNumber on.
+std::string numbered(const std::string& attributes = "") {
+    return "      <SegmentTemplate timescale=\"1000\" duration=\"2000\" " + attributes +
+           " initialization=\"init-$RepresentationID$.mp4\" media=\"seg-$RepresentationID$-$Number$.m4s\"/>\n";
+}
+
+// The request targets of the initialization segment and of the numbered segments of a track.
+std::set<std::string> numberedTargets(const std::string& folder, const std::string& id, long long first,
+                                      long long last) {
+    std::set<std::string> targets{folder + "init-" + id + ".mp4"};
+    for (long long n = first; n <= last; ++n) targets.insert(folder + "seg-" + id + "-" + std::to_string(n) + ".m4s");
+    return targets;
+}
+
+std::set<std::string> joined(std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+struct Form {
+    const char* name;
+    std::string manifest;
+    /// The tracks chosen and every URL that the standard derives for them.
+    std::vector<std::string> chosen;
+    std::set<std::string> derived;
+    /// A track refused when it is chosen, with the message.
+    std::string refusedId = "";
+    std::string refusal = "";
+    /// The reason for which the whole manifest is refused.
+    std::string manifestRefusal = "";
+};
+
+std::vector<Form> forms() {
+    const std::string video = setOf("video", "video", numbered("startNumber=\"1\""));
+    const std::string audio = setOf("audio", "audio", numbered("startNumber=\"1\""));
+    const auto audioTargets =
+        joined(numberedTargets("/show/", "audio", 1, 2), numberedTargets("/show/", "audio", 1, 1));
+    const std::string refusedVideo = "Track video cannot be downloaded: ";
+    // Two Periods, of four and two seconds; the later one's video is given as the inside says.
+    const auto secondRefused = [&](const std::string& secondVideo) {
+        return mpdOf(periodOf("id=\"1\" duration=\"PT4S\"", video + audio) +
+                     periodOf("id=\"2\" duration=\"PT2S\"", secondVideo + audio));
+    };
+    const std::string timeline =
+        "      <SegmentTemplate timescale=\"1000\" initialization=\"init-$RepresentationID$.mp4\" "
+        "media=\"seg-$RepresentationID$-$Time$.m4s\"><SegmentTimeline>";
+    return {
+        {"an id whose later Period has a SegmentList",
+         secondRefused(
+             setOf("video", "video", "", "<SegmentList duration=\"2\"><SegmentURL media=\"x.m4s\"/></SegmentList>")),
+         {"audio"},
+         audioTargets,
+         "video",
+         refusedVideo + "its Representation has a SegmentList of its own, which is not read"},
+        {"an id whose later Period has a presentationTimeOffset of 2^63",
+         secondRefused(setOf("video", "video", numbered("presentationTimeOffset=\"9223372036854775808\""))),
+         {"audio"},
+         audioTargets,
+         "video",
+         refusedVideo + "its SegmentTemplate has presentationTimeOffset=\"9223372036854775808\", which the reader "
+                        "cannot hold"},
+        {"an id whose later Period repeats an S up to one without t",
+         secondRefused(setOf("video", "video",
+                             timeline + "<S t=\"0\" d=\"1000\" r=\"-1\"/><S d=\"1000\"/>"
+                                        "</SegmentTimeline></SegmentTemplate>\n")),
+         {"audio"},
+         audioTargets,
+         "video",
+         refusedVideo + "its SegmentTimeline repeats an S up to the next one, which has no t"},
+        {"a remote Period",
+         mpdOf(periodOf("id=\"1\"", video) + periodOf("id=\"ad\" xlink:href=\"ad.xml\"", "")),
+         {},
+         {},
+         "",
+         "",
+         "Dash Manifest parsing failed : the element <Period> has xlink:href=\"ad.xml\", content of another "
+         "document, which the reader does not fetch"},
+        {"a remote AdaptationSet",
+         mpdOf(
+             periodOf("id=\"1\"", video + "    <AdaptationSet xlink:href=\"audio.xml\" xlink:actuate=\"onLoad\"/>\n")),
+         {},
+         {},
+         "",
+         "",
+         "Dash Manifest parsing failed : the element <AdaptationSet> has xlink:href=\"audio.xml\", content of "
+         "another document, which the reader does not fetch"},
+        // The Period that resolves to nothing takes no time: the next one starts where the first ends.
+        {"a Period that resolves to nothing, with a placeholder inside",
+         mpdOf(periodOf("id=\"1\" duration=\"PT2S\"", video) +
+                   periodOf("id=\"ad\" duration=\"PT30S\" xlink:href=\"urn:mpeg:dash:resolve-to-zero:2013\"",
+                            setOf("video", "video", numbered("startNumber=\"100\""))) +
+                   periodOf("id=\"2\"", setOf("video", "video", numbered("startNumber=\"10\""))),
+               "mediaPresentationDuration=\"PT6S\""),
+         {"video"},
+         joined(numberedTargets("/show/", "video", 1, 1), numberedTargets("/show/", "video", 10, 11))},
+        {"elements on a prefix of the DASH namespace, and a BaseURL of another namespace",
+         "<mpd:MPD xmlns:mpd=\"urn:mpeg:dash:schema:mpd:2011\" profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" "
+         "type=\"static\" minBufferTime=\"PT2S\" mediaPresentationDuration=\"PT6S\"><mpd:Period>"
+         "<mpd:BaseURL>media/</mpd:BaseURL><BaseURL xmlns=\"urn:example:cdn\">elsewhere/</BaseURL>"
+         "<mpd:AdaptationSet contentType=\"video\"><mpd:SegmentTemplate timescale=\"1000\" duration=\"2000\" "
+         "initialization=\"init-$RepresentationID$.mp4\" media=\"seg-$RepresentationID$-$Number$.m4s\"/>"
+         "<mpd:Representation id=\"video\" bandwidth=\"100000\"/></mpd:AdaptationSet></mpd:Period></mpd:MPD>",
+         {"video"},
+         numberedTargets("/show/media/", "video", 1, 3)},
+        {"a BaseURL that begins with a comment",
+         mpdOf(periodOf("id=\"1\"", "    <BaseURL><!-- origin -->{ORIGIN}/cm/</BaseURL>\n" + video)),
+         {"video"},
+         numberedTargets("/cm/", "video", 1, 3)},
+        {"an endNumber before the end of the Period",
+         mpdOf(periodOf("id=\"1\"", setOf("video", "video", numbered("startNumber=\"1\" endNumber=\"3\""))),
+               "mediaPresentationDuration=\"PT10S\""),
+         {"video"},
+         numberedTargets("/show/", "video", 1, 3)},
+        // An S that repeats to the end of a ten-second Period, cut at its third segment.
+        {"an endNumber within a timeline",
+         mpdOf(
+             periodOf("id=\"1\"", setOf("video", "video",
+                                        replaced(timeline, "timescale=\"1000\"",
+                                                 "timescale=\"1000\" startNumber=\"1\" endNumber=\"3\"") +
+                                            "<S t=\"0\" d=\"2000\" r=\"-1\"/></SegmentTimeline></SegmentTemplate>\n")),
+             "mediaPresentationDuration=\"PT10S\""),
+         {"video"},
+         {"/show/init-video.mp4", "/show/seg-video-0.m4s", "/show/seg-video-2000.m4s", "/show/seg-video-4000.m4s"}},
+        {"an Initialization child of the template",
+         mpdOf(periodOf("id=\"1\"", setOf("video", "video",
+                                          "      <SegmentTemplate timescale=\"1000\" duration=\"2000\" "
+                                          "media=\"seg-$RepresentationID$-$Number$.m4s\"><Initialization "
+                                          "sourceURL=\"init-video.mp4\"/></SegmentTemplate>\n"))),
+         {"video"},
+         numberedTargets("/show/", "video", 1, 3)},
+        {"a set whose URL parameters are essential",
+         mpdOf(periodOf("id=\"1\"", setOf("video", "video",
+                                          "      <EssentialProperty schemeIdUri=\"urn:mpeg:dash:urlparam:2014\"/>\n" +
+                                              numbered()))),
+         {},
+         {},
+         "video",
+         refusedVideo + "its AdaptationSet has an EssentialProperty of urn:mpeg:dash:urlparam:2014, whose URL "
+                        "parameters are not applied"},
+        {"a startNumber whose third segment passes 2^63-1",
+         mpdOf(periodOf("id=\"1\"", setOf("video", "video", numbered("startNumber=\"9223372036854775806\"")))),
+         {},
+         {},
+         "video",
+         refusedVideo + "its SegmentTemplate numbers segments past 9223372036854775807, which the reader cannot hold"},
+        {"a timeline whose third segment passes 2^63-1",
+         mpdOf(periodOf("id=\"1\"", setOf("video", "video",
+                                          timeline + "<S t=\"9223372036854775000\" d=\"500\" r=\"2\"/>"
+                                                     "</SegmentTimeline></SegmentTemplate>\n"))),
+         {},
+         {},
+         "video",
+         refusedVideo + "its SegmentTimeline times segments past 9223372036854775807, which the reader cannot hold"},
+    };
+}
+
+/// The message with which choosing the track is refused; "" when it is accepted.
+std::string thrownMessage(MediaDownloader& downloader, const media::playlist::MediaTrack::Ptr& track) {
+    try {
+        downloader.downloadTrack(track);
+    } catch (const YVException& e) {
+        return e.what();
+    }
+    return "";
+}
+
+/// Why the track with the id would be refused, asked before anything is chosen; "" when it would not.
+std::string refusalOfChoice(MediaDownloader& downloader, const std::string& id) {
+    const auto track = test::trackWithId(downloader, id);
+    if (!track) return "no track has the id";
+    if (track->getType() == media::playlist::MediaTrackType::None) return "it has no type";
+    if (track->getUrl().empty()) return "it has no URL";
+    return "";
+}
+
+TEST(ManifestShape, EachFormFetchesExactlyTheUrlsThatTheStandardDerivesOrIsRefusedWithItsCause) {
+    for (const auto& form : forms()) {
+        SCOPED_TRACE(form.name);
+        std::string manifest;
+        test::ContentOrigin origin([&](const std::string& target) {
+            if (target == ManifestTarget) return test::OriginAnswer{200, manifest};
+            if (!form.derived.count(target)) return test::OriginAnswer{404, ""};
+            return test::OriginAnswer{200, test::generatedBody(target)};
+        });
+        manifest = replaced(form.manifest, "{ORIGIN}", origin.url(""));
+        test::TemporaryDirectory store;
+        auto downloader = MediaDownloader::create(store.file("download.db"));
+        test::DownloadEvents events(*downloader);
+        downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url(ManifestTarget)));
+        ASSERT_TRUE(test::pumpUntil([&] { return events.retrieved + events.retrievalFailures.size() > 0; },
+                                    std::chrono::seconds(10)));
+        // Each form is judged on its own, so that one that fails does not hide the others.
+        const std::string failure =
+            events.retrievalFailures.empty() ? std::string() : events.retrievalFailures[0]->getErrorDescription();
+        if (!form.manifestRefusal.empty() || !failure.empty()) {
+            EXPECT_EQ(failure,
+                      form.manifestRefusal.empty() ? "" : "Dash playlist parser error:" + form.manifestRefusal);
+            continue;
+        }
+        if (!form.refusedId.empty()) {
+            // Every track of the id is refused, the first Period's too.
+            for (const auto& track : downloader->getPlaylist()->getTracks()) {
+                if (track->getId() != form.refusedId) continue;
+                EXPECT_EQ(thrownMessage(*downloader, track), form.refusal);
+            }
+        }
+        const auto refused = std::find_if(form.chosen.begin(), form.chosen.end(), [&](const std::string& id) {
+            return !refusalOfChoice(*downloader, id).empty();
+        });
+        if (refused != form.chosen.end()) {
+            ADD_FAILURE() << *refused << " is refused: " << refusalOfChoice(*downloader, *refused);
+            continue;
+        }
+        if (!form.chosen.empty()) {
+            test::downloadTracks(*downloader, form.chosen);
+            EXPECT_TRUE(downloader->isDownloadFinished());
+        }
+        std::set<std::string> fetched;
+        for (const auto& target : origin.requests()) {
+            if (target != ManifestTarget) fetched.insert(target);
+        }
+        EXPECT_EQ(fetched, form.derived);
+    }
+}
+
+}  // namespace
+}  // namespace yv::core::downloads
+
+namespace yv::core::downloads {
+namespace {
+
+/// The manifest that the local server hands the player for the download in the file, read back.
+media::playlist::dash::DashMpdElement::Ptr servedCopy(const std::string& path) {
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const auto served = test::httpGet(std::stoi(utils::Url(server->getLocalUrl()).port()), "/master.mpd");
+    server->stop();
+    EXPECT_EQ(served.status, 200);
+    return media::playlist::dash::DashParser().createMpd(served.body);
+}
+
+// Three Periods: the main content, an advertisement of other ids, and the main content again with
+// a text set besides; the descriptors of the video stand on its set and its Representation.
+std::string interruptedPresentation() {
+    const std::string video = setOf(
+        "video", "video",
+        "      <SupplementalProperty schemeIdUri=\"urn:mpeg:dash:adaptation-set-switching:2016\" value=\"2\"/>\n" +
+            numbered("startNumber=\"1\""),
+        "<EssentialProperty schemeIdUri=\"urn:example:colour\" value=\"hdr\" id=\"7\"/>");
+    return mpdOf(
+        periodOf("id=\"main\" start=\"PT0S\"", video + setOf("audio", "audio", numbered("startNumber=\"1\""))) +
+            periodOf("id=\"ad\" start=\"PT4S\"", setOf("video", "ad", numbered("startNumber=\"1\""))) +
+            periodOf("id=\"main-2\" start=\"PT6S\"",
+                     video + "    <AdaptationSet contentType=\"text\" mimeType=\"text/vtt\">"
+                             "<Representation id=\"sub\" bandwidth=\"256\"><BaseURL>sub.vtt</BaseURL>"
+                             "</Representation></AdaptationSet>\n"),
+        "mediaPresentationDuration=\"PT10S\"");
+}
+
+void expectOnlyTheVideoOfTwoPeriods(media::playlist::dash::DashMpdElement& copy) {
+    const auto& periods = copy.getPeriods();
+    ASSERT_EQ(periods.size(), 2u);
+    // The Periods that stay follow one another, as the player plays them.
+    EXPECT_EQ(periods[0]->getStart(), "PT0S");
+    EXPECT_EQ(periods[0]->getDuration(), "PT4S");
+    EXPECT_EQ(periods[1]->getStart(), "PT4S");
+    EXPECT_EQ(periods[1]->getDuration(), "PT4S");
+    EXPECT_EQ(copy.getMediaPresentationDuration(), "PT8S");
+    for (const auto& period : periods) {
+        const auto& sets = period->getAdaptationSets();
+        ASSERT_EQ(sets.size(), 1u);
+        ASSERT_EQ(sets[0]->getRepresentations().size(), 1u);
+        EXPECT_EQ(sets[0]->getRepresentations()[0]->getIdentifier(), "video");
+    }
+}
+
+TEST(ManifestShape, TheServedCopyHoldsNoPeriodOrSetThatTheDownloadDoesNotHoldAndKeepsTheDescriptors) {
+    const auto manifest = interruptedPresentation();
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == ManifestTarget) return test::OriginAnswer{200, manifest};
+        return test::OriginAnswer{200, test::generatedBody(target)};
+    });
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url(ManifestTarget));
+        ASSERT_NE(downloader->getPlaylist(), nullptr);
+        test::downloadTracks(*downloader, {"video"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    origin.stop();
+    const auto copy = servedCopy(path);
+    expectOnlyTheVideoOfTwoPeriods(*copy);
+    for (const auto& period : copy->getPeriods()) {
+        const auto& set = period->getAdaptationSets().at(0);
+        ASSERT_EQ(set->getDescriptors().size(), 1u);
+        EXPECT_FALSE(set->getDescriptors()[0]->isEssential());
+        EXPECT_EQ(set->getDescriptors()[0]->getSchemeIdUri(), "urn:mpeg:dash:adaptation-set-switching:2016");
+        EXPECT_EQ(set->getDescriptors()[0]->getValue(), "2");
+        const auto& own = set->getRepresentations().at(0)->getDescriptors();
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_TRUE(own[0]->isEssential());
+        EXPECT_EQ(own[0]->getSchemeIdUri(), "urn:example:colour");
+        EXPECT_EQ(own[0]->getValue(), "hdr");
+        EXPECT_EQ(own[0]->getId(), "7");
+    }
+}
+
+/// A download as an earlier version left it: the manifest, its URL, the choice of the track "video"
+/// and the files of the given targets.
+void storeAnEarlierDownload(const std::string& path, const std::string& manifest,
+                            const std::set<std::string>& targets) {
+    DownloadRepository repository(path);
+    repository.saveUserValue("playlist", manifest);
+    repository.saveUserValue("playlistUrl", "http://127.0.0.1:9/show/manifest.mpd");
+    repository.saveUserValue("video", "1");
+    for (const auto& target : targets) {
+        repository.storeItem("http://127.0.0.1:9" + target, std::make_shared<std::vector<char>>(3, 'x'));
+    }
+}
+
+// A download made while a refused namesake in a later Period was left out holds the id's first
+// Period only; its copy holds that Period alone, not the later one without its segments.
+TEST(ManifestShape, TheServedCopyOfAnIdDownloadedInPartBeforeItWasRefusedWholeHoldsOnlyWhatWasFetched) {
+    const std::string manifest =
+        mpdOf(periodOf("id=\"1\" duration=\"PT4S\"", setOf("video", "video", numbered("startNumber=\"1\""))) +
+              periodOf("id=\"2\" duration=\"PT2S\"",
+                       setOf("video", "video", "",
+                             "<SegmentList duration=\"2\"><SegmentURL media=\"x.m4s\"/></SegmentList>")));
+    test::TemporaryDirectory store;
+    const auto path = store.file("download.db");
+    storeAnEarlierDownload(path, manifest, numberedTargets("/show/", "video", 1, 2));
+    ASSERT_TRUE(MediaDownloader::create(path)->isDownloadFinished());
+    const auto copy = servedCopy(path);
+    ASSERT_EQ(copy->getPeriods().size(), 1u);
+    ASSERT_EQ(copy->getPeriods()[0]->getAdaptationSets().size(), 1u);
+    EXPECT_EQ(copy->getPeriods()[0]->getAdaptationSets()[0]->getRepresentations().size(), 1u);
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::hls;
 using yv::core::YVException;
 
-const char* const EmptyManifest = R"(<MPD minBufferTime="PT2S" profiles="p"><Period/></MPD>)";
+// One subtitle track, as a manifest without any track is refused.
+const char* const SmallManifest = R"(<MPD minBufferTime="PT2S" profiles="p"><Period><AdaptationSet contentType="text">
+<Representation id="s" bandwidth="1"><BaseURL>s.vtt</BaseURL></Representation></AdaptationSet></Period></MPD>)";
 
 Tag::Ptr tagWithANullAttribute() {
     auto tag = std::make_shared<ExtStreamInfTag>();
@@ -52,7 +54,7 @@ TEST(NullArguments, AreRefusedWhereTheyHaveNoMeaning) {
         const char* call;
         std::function<void()> run;
     } cases[] = {
-        {"DashMediaPlaylist::addTrack", [] { dash::DashMediaPlaylist(EmptyManifest).addTrack(nullptr); }},
+        {"DashMediaPlaylist::addTrack", [] { dash::DashMediaPlaylist(SmallManifest).addTrack(nullptr); }},
         {"HLSMediaPlaylist::addTrack", [] { HLSMediaPlaylist("#EXTM3U\n").addTrack(nullptr); }},
         {"TagAdapter::extractAttriubutes", [] { TagAdapter().extractAttriubutes(nullptr, "A=1,B=2"); }},
         {"ExtKeyTagAdapter::AddOrUpdateAttribute",
@@ -212,9 +214,9 @@ TEST(NullArguments, KeepTheMeaningTheirOperationGivesThem) {
     track.setTrackTag(nullptr);
     EXPECT_EQ(track.getTrackTag(), nullptr);
 
-    dash::DashMediaPlaylist playlist(EmptyManifest);
+    dash::DashMediaPlaylist playlist(SmallManifest);
     playlist.removeTrack(nullptr);
-    EXPECT_TRUE(playlist.getTracks().empty());
+    EXPECT_EQ(playlist.getTracks().size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/media/playlist/dash/DashAudioChannelConfigurationElement.h"
 #include "core/media/playlist/dash/DashContentProtectionElement.h"
+#include "core/media/playlist/dash/DashDescriptorElement.h"
 #include "core/media/playlist/dash/DashElement.h"
 #include "core/media/playlist/dash/DashRepresentationElement.h"
 #include "core/media/playlist/dash/DashSegmentBaseElement.h"
@@ -69,6 +70,9 @@ public:
     void setSegmentBase(DashSegmentBaseElement::Ptr v) { segmentBase = std::move(v); }
     DashSegmentTemplateElement::Ptr getSegmentTemplate() const { return segmentTemplate; }
     void setSegmentTemplate(DashSegmentTemplateElement::Ptr v) { segmentTemplate = std::move(v); }
+    /// The EssentialProperty and SupplementalProperty descriptors among its children, in document order.
+    std::vector<DashDescriptorElement::Ptr>& getDescriptors() { return descriptors; }
+    void setDescriptors(const std::vector<DashDescriptorElement::Ptr>& v) { descriptors = v; }
     const std::string& getUnreadAddressing() const { return unreadAddressing; }
     void setUnreadAddressing(const std::string& v) { unreadAddressing = v; }
     std::vector<DashRepresentationElement::Ptr>& getRepresentations() { return representations; }
@@ -96,6 +100,7 @@ private:
     DashSegmentBaseElement::Ptr segmentBase;
     DashSegmentTemplateElement::Ptr segmentTemplate;
     std::string unreadAddressing;
+    std::vector<DashDescriptorElement::Ptr> descriptors;
     std::vector<DashRepresentationElement::Ptr> representations;
 };
 

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/Log.h"
 #include "core/YVException.h"
@@ -23,6 +24,9 @@ DashMediaPlaylist::DashMediaPlaylist(const std::string& text) {
     model = DashParser().createMpd(text);
     refuseUnwritableModel();
     createTracks();
+    // A presentation with nothing to choose is no presentation a user can download.
+    if (tracks.empty()) YV_THROW_LOGGED(nullptr, "The manifest holds no track: no AdaptationSet has a Representation");
+    refuseIdsWhole();
 }
 
 DashMediaPlaylist::~DashMediaPlaylist() = default;
@@ -103,25 +107,33 @@ struct Addressing {
     bool present = false;
     unsigned int timescale = 1;
     std::string initialization;
+    bool initializationUrl = false;
     std::string media;
     long long startNumber = -1;
+    long long endNumber = -1;
     long long duration = -1;
     long long offset = -1;
     DashSegmentTimelineElement::Ptr timeline;
     std::string unheldNumber;
+    std::string unreadForm;
 
     Addressing beneath(const DashSegmentTemplateElement* level) const {
         Addressing merged = *this;
         if (!level) return merged;
         merged.present = true;
         if (level->isTimescaleGiven()) merged.timescale = level->getTimescale();
-        if (!level->getInitializationTemplate().empty()) merged.initialization = level->getInitializationTemplate();
+        if (!level->getInitializationTemplate().empty()) {
+            merged.initialization = level->getInitializationTemplate();
+            merged.initializationUrl = level->isInitializationUrl();
+        }
         if (!level->getMediaTemplate().empty()) merged.media = level->getMediaTemplate();
         if (level->getStartNumber() != -1) merged.startNumber = level->getStartNumber();
+        if (level->getEndNumber() != -1) merged.endNumber = level->getEndNumber();
         if (level->getDuration() != -1) merged.duration = level->getDuration();
         if (level->getPresentationTimeOffset() != -1) merged.offset = level->getPresentationTimeOffset();
         if (level->getTimeline()) merged.timeline = level->getTimeline();
         if (merged.unheldNumber.empty()) merged.unheldNumber = level->getUnheldNumber();
+        if (merged.unreadForm.empty()) merged.unreadForm = level->getUnreadForm();
         return merged;
     }
 };
@@ -148,9 +160,10 @@ bool sameEntries(DashSegmentTimelineElement& a, DashSegmentTimelineElement& b) {
 bool sameSegments(const Addressing& a, const Addressing& b) {
     if (a.present != b.present) return false;
     if (!a.present) return true;
-    if (a.timescale != b.timescale || a.initialization != b.initialization || a.media != b.media ||
+    if (a.timescale != b.timescale || a.initialization != b.initialization ||
+        a.initializationUrl != b.initializationUrl || a.media != b.media ||
         std::max(a.offset, 0LL) != std::max(b.offset, 0LL) || a.unheldNumber != b.unheldNumber ||
-        !a.timeline != !b.timeline) {
+        a.unreadForm != b.unreadForm || a.endNumber != b.endNumber || !a.timeline != !b.timeline) {
         return false;
     }
     if (a.timeline) return a.timeline == b.timeline || sameEntries(*a.timeline, *b.timeline);
@@ -195,9 +208,13 @@ std::string unaddressableSegmentsOf(const DashSegmentTemplateElement& segmentTem
     if (!segmentTemplate.getUnheldNumber().empty()) {
         return "its SegmentTemplate has " + segmentTemplate.getUnheldNumber() + ", which the reader cannot hold";
     }
+    if (!segmentTemplate.getUnreadForm().empty()) {
+        return "its SegmentTemplate has " + segmentTemplate.getUnreadForm() + ", which is not read";
+    }
     const auto timeline = segmentTemplate.getTimeline();
     if (!timeline) {
-        if (periodLength || segmentTemplate.getDuration() <= 0) return std::string();
+        if (periodLength || segmentTemplate.getDuration() <= 0)
+            return DashMediaTrack::unheldDerivedNumber(segmentTemplate, periodLength);
         return "the length of its Period is not known, so neither is the number of its segments";
     }
     const auto& segments = timeline->getSegments();
@@ -216,6 +233,32 @@ std::string unaddressableSegmentsOf(const DashSegmentTemplateElement& segmentTem
             return "the length of its Period is not known, so neither is the end of its SegmentTimeline";
         }
     }
+    return DashMediaTrack::unheldDerivedNumber(segmentTemplate, periodLength);
+}
+
+// Why an essential property of the Representation or of an element above it changes what must be
+// fetched in a way the reader does not apply; empty when none does. The URL parameters of these
+// schemes carry a query of the manifest's URL to each segment, which the origin may need.
+std::string unappliedPropertyOf(DashMpdElement& mpd, DashPeriodElement& period, DashAdaptationSetElement& set,
+                                DashRepresentationElement& representation) {
+    static const char* const UrlParameterSchemes[] = {"urn:mpeg:dash:urlparam:2014", "urn:mpeg:dash:urlparam:2016"};
+    const struct {
+        const char* level;
+        std::vector<DashDescriptorElement::Ptr>& descriptors;
+    } levels[] = {{"Representation", representation.getDescriptors()},
+                  {"AdaptationSet", set.getDescriptors()},
+                  {"Period", period.getDescriptors()},
+                  {"MPD", mpd.getDescriptors()}};
+    for (const auto& level : levels) {
+        for (const auto& descriptor : level.descriptors) {
+            if (!descriptor || !descriptor->isEssential()) continue;
+            for (const char* scheme : UrlParameterSchemes) {
+                if (descriptor->getSchemeIdUri() != scheme) continue;
+                return std::string("its ") + level.level + " has an EssentialProperty of " + scheme +
+                       ", whose URL parameters are not applied";
+            }
+        }
+    }
     return std::string();
 }
 
@@ -229,18 +272,20 @@ void DashMediaPlaylist::createTracks() {
     DashChunkBudget budget;
     const std::vector<DashPeriodElement::Ptr> periods = model->getPeriods();
     const std::vector<std::optional<DashDuration>> lengths = getPeriodLengths();
+    firstTrackOfSet.assign(periods.size(), {});
     for (size_t index = 0; index < periods.size(); ++index) {
         const auto& period = periods[index];
         YV_LOG_DEBUG(nullptr, "Period BaseUrl = %s", period->getBaseUrl().c_str());
         const std::string periodBase = beneath(model->getBaseUrl(), period->getBaseUrl());
         for (const auto& set : period->getAdaptationSets()) {
             YV_LOG_DEBUG(nullptr, "AdaptationSet ContentType = %s", set->getContentType().c_str());
+            firstTrackOfSet[index].push_back(tracks.size());
             createTracksForAdaptationSet(*period, set, beneath(periodBase, set->getBaseUrl()), lengths[index], budget);
         }
     }
 }
 
-void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+void DashMediaPlaylist::createTracksForAdaptationSet(DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
                                                      const std::string& baseUrl,
                                                      const std::optional<DashDuration>& periodLength,
                                                      DashChunkBudget& budget) {
@@ -256,7 +301,8 @@ void DashMediaPlaylist::createTracksForAdaptationSet(const DashPeriodElement& pe
     for (const auto& representation : set->getRepresentations()) {
         auto track = std::make_shared<DashMediaTrack>(representation->getIdentifier());
         const std::string& id = representation->getIdentifier();
-        std::string unread = unreadAddressingOf(period, *set, *representation);
+        std::string unread = unappliedPropertyOf(*model, period, *set, *representation);
+        if (unread.empty()) unread = unreadAddressingOf(period, *set, *representation);
         if (unread.empty()) unread = unaddressable;
         if (!unread.empty()) {
             // Listed all the same, so that the application sees the track and learns why it cannot have it.
@@ -306,14 +352,58 @@ void DashMediaPlaylist::createTemplateTrack(DashMediaTrack& track, DashAdaptatio
     // which leaves it unchosen rather than the whole manifest refused.
     if (segmentTemplate->getInitializationTemplate().empty()) return;
     std::string initialization = DashBaseUrl::resolve(base, segmentTemplate->getInitializationTemplate());
-    budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
-                                                         representation->getIdentifier()));
-    DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
-    DashTemplateText::refuseUnfilled(initialization);
+    if (segmentTemplate->isInitializationUrl()) {
+        budget.spendTextBytes(initialization.size());
+    } else {
+        budget.spendTextBytes(DashTemplateText::filledLength(initialization, DashTemplateText::RepresentationId,
+                                                             representation->getIdentifier()));
+        DashTemplateText::fill(initialization, DashTemplateText::RepresentationId, representation->getIdentifier());
+        DashTemplateText::refuseUnfilled(initialization);
+    }
     track.setUrl(initialization);
     YV_LOG_DEBUG(nullptr, "Track type: %d bitrate:%d resolution:<%d,%d> track url =%s", static_cast<int>(type),
                  representation->getBandwidth(), representation->getWidth(), representation->getHeight(),
                  initialization.c_str());
+}
+
+// The tracks of one id are chosen together, one per Period that holds it, so a download of the id
+// that left out a Period whose segments are not read would finish without that Period's media. An
+// id of which one track is refused is refused whole, with that track's cause; so is one whose video
+// or audio lacks its initialization segment in some Period, which could not be played there.
+void DashMediaPlaylist::refuseIdsWhole() {
+    std::unordered_map<std::string, std::vector<DashMediaTrack*>> byId;
+    for (const auto& track : tracks) {
+        if (auto* dash = dynamic_cast<DashMediaTrack*>(track.get())) byId[dash->getId()].push_back(dash);
+    }
+    for (auto& entry : byId) {
+        auto& namesakes = entry.second;
+        if (namesakes.size() < 2) continue;
+        std::string refusal;
+        for (auto* track : namesakes) {
+            if (!track->getRefusal().empty()) {
+                refusal = track->getRefusal();
+                break;
+            }
+        }
+        for (auto* track : namesakes) {
+            if (!refusal.empty()) break;
+            const auto type = track->getType();
+            if ((type == MediaTrackType::Video || type == MediaTrackType::Audio) && track->getUrl().empty())
+                refusal = "Track missing required attribute, 'url' ";
+        }
+        if (refusal.empty()) continue;
+        for (auto* track : namesakes) track->shareRefusal(refusal);
+    }
+}
+
+std::shared_ptr<DashMediaTrack> DashMediaPlaylist::getTrackOf(size_t period, size_t set, size_t representation) {
+    if (period >= firstTrackOfSet.size() || set >= firstTrackOfSet[period].size()) return nullptr;
+    const auto& sets = model->getPeriods();
+    if (period >= sets.size() || set >= sets[period]->getAdaptationSets().size()) return nullptr;
+    if (representation >= sets[period]->getAdaptationSets()[set]->getRepresentations().size()) return nullptr;
+    const size_t index = firstTrackOfSet[period][set] + representation;
+    if (index >= tracks.size()) return nullptr;
+    return std::dynamic_pointer_cast<DashMediaTrack>(tracks[index]);
 }
 
 MediaTrackType DashMediaPlaylist::getTrackType(const DashAdaptationSetElement& set) {
@@ -329,9 +419,18 @@ MediaTrackType DashMediaPlaylist::getTrackType(const DashAdaptationSetElement& s
 // without one, where the Period before it ends when that one states its duration, and the first
 // one at 0. A text that is present but cannot be read leaves what depends on it unknown.
 std::vector<std::optional<DashDuration>> DashMediaPlaylist::getPeriodLengths() {
-    const auto& periods = model->getPeriods();
     std::vector<std::optional<DashDuration>> starts;
+    std::vector<std::optional<DashDuration>> lengths;
+    getPeriodTiming(starts, lengths);
+    return lengths;
+}
+
+void DashMediaPlaylist::getPeriodTiming(std::vector<std::optional<DashDuration>>& starts,
+                                        std::vector<std::optional<DashDuration>>& lengths) {
+    const auto& periods = model->getPeriods();
     std::vector<std::optional<DashDuration>> durations;
+    starts.clear();
+    lengths.clear();
     starts.reserve(periods.size());
     durations.reserve(periods.size());
     for (size_t index = 0; index < periods.size(); ++index) {
@@ -347,7 +446,6 @@ std::vector<std::optional<DashDuration>> DashMediaPlaylist::getPeriodLengths() {
             starts.push_back(std::nullopt);
         }
     }
-    std::vector<std::optional<DashDuration>> lengths;
     lengths.reserve(periods.size());
     for (size_t index = 0; index < periods.size(); ++index) {
         if (!periods[index]->getDuration().empty()) {
@@ -358,7 +456,29 @@ std::vector<std::optional<DashDuration>> DashMediaPlaylist::getPeriodLengths() {
             index + 1 < periods.size() ? starts[index + 1] : DashDuration::parse(model->getMediaPresentationDuration());
         lengths.push_back(end && starts[index] ? end->minus(*starts[index]) : std::nullopt);
     }
-    return lengths;
+}
+
+void DashMediaPlaylist::removeEmptyPeriods() {
+    auto& periods = model->getPeriods();
+    const bool anyEmpty = std::any_of(periods.begin(), periods.end(), [](const DashPeriodElement::Ptr& period) {
+        return period->getAdaptationSets().empty();
+    });
+    if (!anyEmpty) return;
+    std::vector<std::optional<DashDuration>> starts;
+    std::vector<std::optional<DashDuration>> lengths;
+    getPeriodTiming(starts, lengths);
+    std::vector<DashPeriodElement::Ptr> kept;
+    std::optional<DashDuration> position = starts.empty() ? std::nullopt : starts.front();
+    for (size_t index = 0; index < periods.size(); ++index) {
+        if (periods[index]->getAdaptationSets().empty()) continue;
+        auto& period = *periods[index];
+        if (position) period.setStart(position->text());
+        if (lengths[index]) period.setDuration(lengths[index]->text());
+        position = position && lengths[index] ? position->plus(*lengths[index]) : std::nullopt;
+        kept.push_back(periods[index]);
+    }
+    if (position) model->setMediaPresentationDuration(position->text());
+    model->setPeriods(kept);
 }
 
 }  // namespace yv::core::media::playlist::dash

@@ -23,8 +23,9 @@ namespace yv::core::media::playlist::dash {
 class DashMediaPlaylist : public MediaPlaylist {
 public:
     /// Parses the text and builds every track; throws YVException for a manifest that the reader
-    /// refuses or whose model could not be written again, and std::out_of_range for a template that
-    /// lacks a placeholder it needs.
+    /// refuses, whose model could not be written again or that holds no track, and std::out_of_range
+    /// for a template that lacks a placeholder it needs. The tracks of an id in several Periods are
+    /// refused together when one of them is.
     explicit DashMediaPlaylist(const std::string& text);
     virtual ~DashMediaPlaylist();
 
@@ -41,10 +42,23 @@ public:
     /// durations and starts and the presentation's duration; nothing where the manifest gives none.
     std::vector<std::optional<DashDuration>> getPeriodLengths();
 
+    /// The track built from the Representation at these places of the model as it was read; null
+    /// for a place that holds none (an AdaptationSet that addTrack appended, say).
+    std::shared_ptr<DashMediaTrack> getTrackOf(size_t period, size_t set, size_t representation);
+
+    /// Removes the Periods that hold no AdaptationSet. The Periods that stay are laid end to end
+    /// from where the first one started, and the presentation ends where the last one does, so that
+    /// no gap is left where a Period was; where a length is not known, the starts after it stay.
+    void removeEmptyPeriods();
+
 private:
     void refuseUnwritableModel();
+    void refuseIdsWhole();
+    /// Each Period's start and its length, as getPeriodLengths gives the length.
+    void getPeriodTiming(std::vector<std::optional<DashDuration>>& starts,
+                         std::vector<std::optional<DashDuration>>& lengths);
     void createTracks();
-    void createTracksForAdaptationSet(const DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
+    void createTracksForAdaptationSet(DashPeriodElement& period, DashAdaptationSetElement::Ptr set,
                                       const std::string& baseUrl, const std::optional<DashDuration>& periodLength,
                                       DashChunkBudget& budget);
     void createTemplateTrack(DashMediaTrack& track, DashAdaptationSetElement& set,
@@ -55,6 +69,9 @@ private:
 
     std::vector<MediaTrack::Ptr> tracks;
     DashMpdElement::Ptr model;
+    /// For each Period of the model as read and each of its AdaptationSets, the index in tracks of
+    /// the set's first track.
+    std::vector<std::vector<size_t>> firstTrackOfSet;
 };
 
 }  // namespace yv::core::media::playlist::dash

@@ -1,6 +1,7 @@
 #include "core/media/playlist/dash/DashMediaTrack.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/Log.h"
 #include "core/YVException.h"
@@ -22,6 +23,30 @@ long long advance(long long time, unsigned long long count, long long step) {
 // The all-ones timescale stands for an absent one.
 bool isPositive(unsigned int timescale) {
     return timescale > 0 && timescale != DashSegmentTemplateElement::AbsentTimescale;
+}
+
+// How many segments endNumber leaves, counting from startNumber; nothing when it leaves them all.
+std::optional<unsigned long long> segmentsUpToEnd(const DashSegmentTemplateElement& segmentTemplate) {
+    const long long end = segmentTemplate.getEndNumber();
+    if (end == -1) return std::nullopt;
+    const long long start = segmentTemplate.getStartNumber() == -1 ? 1 : segmentTemplate.getStartNumber();
+    long long span = 0;
+    if (__builtin_sub_overflow(end, start, &span)) {
+        if (end > start) return std::nullopt;
+        return 0ull;
+    }
+    if (span < 0) return 0ull;
+    return static_cast<unsigned long long>(span) + 1;
+}
+
+// Whether first + count * step, and each value on the way, lies within what 64 bits hold.
+bool fits(long long first, unsigned long long count, long long step) {
+    if (count == 0 || step == 0) return true;
+    if (count > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
+    long long total = 0;
+    long long last = 0;
+    return !__builtin_mul_overflow(static_cast<long long>(count), step, &total) &&
+           !__builtin_add_overflow(first, total, &last);
 }
 
 // How many segments of the given length, from start on, fall before end.
@@ -100,6 +125,11 @@ void DashMediaTrack::setBitrate(int value) {
 
 void DashMediaTrack::setRefusal(const std::string& value) {
     refusal = value;
+    refusedItself = !value.empty();
+}
+
+void DashMediaTrack::shareRefusal(const std::string& value) {
+    if (refusal.empty()) refusal = value;
 }
 
 void DashMediaTrack::createChunks(DashRepresentationElement::Ptr representation,
@@ -186,7 +216,52 @@ std::vector<unsigned long long> DashMediaTrack::segmentCounts(const DashSegmentT
         counts.push_back(count);
         time = advance(time, count, d);
     }
+    // The segments end at endNumber, whatever the timeline lists after it.
+    if (auto left = segmentsUpToEnd(segmentTemplate)) {
+        for (auto& count : counts) {
+            count = std::min(count, *left);
+            *left -= count;
+        }
+    }
     return counts;
+}
+
+std::string DashMediaTrack::unheldDerivedNumber(const DashSegmentTemplateElement& segmentTemplate,
+                                                const std::optional<DashDuration>& periodLength) {
+    const char* const beyond = " past 9223372036854775807, which the reader cannot hold";
+    if (const auto timeline = segmentTemplate.getTimeline()) {
+        const auto counts = segmentCounts(segmentTemplate, periodLength);
+        const auto& segments = timeline->getSegments();
+        long long time = 0;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            if (segments[i]->getStartTime() != -1) time = segments[i]->getStartTime();
+            const long long d = segments[i]->getDuration();
+            // The last segment's time, and where the next S starts when it states no t of its own.
+            const bool nextFollows = i + 1 < segments.size() && segments[i + 1]->getStartTime() == -1;
+            if (counts[i] > 0 && !fits(time, counts[i] - 1, d))
+                return std::string("its SegmentTimeline times segments") + beyond;
+            if (nextFollows && !fits(time, counts[i], d))
+                return std::string("its SegmentTimeline times segments") + beyond;
+            time = advance(time, counts[i], d);
+        }
+        return std::string();
+    }
+    const unsigned long long count = numberedSegments(segmentTemplate, periodLength);
+    const long long startNumber = segmentTemplate.getStartNumber() == -1 ? 1 : segmentTemplate.getStartNumber();
+    if (count > 0 && !fits(startNumber, count - 1, 1))
+        return std::string("its SegmentTemplate numbers segments") + beyond;
+    return std::string();
+}
+
+unsigned long long DashMediaTrack::numberedSegments(const DashSegmentTemplateElement& segmentTemplate,
+                                                    const std::optional<DashDuration>& periodLength) {
+    const long long duration = segmentTemplate.getDuration();
+    const unsigned int timescale = segmentTemplate.getTimescale();
+    unsigned long long count = 1;
+    if (periodLength && duration > 0 && isPositive(timescale))
+        count = periodLength->segmentsFrom(0, duration, timescale);
+    if (auto left = segmentsUpToEnd(segmentTemplate)) count = std::min(count, *left);
+    return count;
 }
 
 void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegmentTemplateElement::Ptr segmentTemplate) {
@@ -200,9 +275,7 @@ void DashMediaTrack::createChunksUsingDuration(std::string mediaUrl, DashSegment
     if (!segmentTemplate) YV_THROW_LOGGED(nullptr, "A SegmentTemplate is needed to make chunks");
     const long long duration = segmentTemplate->getDuration();
     const unsigned int timescale = segmentTemplate->getTimescale();
-    unsigned long long count = 1;
-    if (periodLength && duration > 0 && isPositive(timescale))
-        count = periodLength->segmentsFrom(0, duration, timescale);
+    const unsigned long long count = numberedSegments(*segmentTemplate, periodLength);
     budget.reserveChunks(count);
     const long long startNumber = segmentTemplate->getStartNumber() == -1 ? 1 : segmentTemplate->getStartNumber();
     if (count > 0) {

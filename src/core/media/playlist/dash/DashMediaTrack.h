@@ -48,6 +48,11 @@ public:
     /// segments the manifest addresses in a way that is not read has no URL and no chunks.
     const std::string& getRefusal() const { return refusal; }
     void setRefusal(const std::string& refusal);
+    /// Refuses a track whose own segments are addressed, because a track with its id in another
+    /// Period is not: an id is downloaded whole or not at all. Keeps a refusal of its own.
+    void shareRefusal(const std::string& refusal);
+    /// Whether its own Representation's segments are addressed, whatever a namesake elsewhere.
+    bool isAddressed() const { return !refusedItself; }
 
     /// Appends the chunks of the Representation under the template; the base URL is the BaseURL
     /// that applies to the Representation. Without a Period length a duration template gives one chunk.
@@ -68,9 +73,19 @@ public:
 
     /// How many segments each S of the template's timeline stands for: r + 1, or for a negative r
     /// those up to the next S's t or, for the last S, to the end of the Period when its length is
-    /// known (0 otherwise). Empty without a timeline.
+    /// known (0 otherwise), none past endNumber. Empty without a timeline.
     static std::vector<unsigned long long> segmentCounts(const DashSegmentTemplateElement& segmentTemplate,
                                                          const std::optional<DashDuration>& periodLength);
+
+    /// How many segments a duration template gives: one for each segment duration of the Period
+    /// (one when its length is not known), up to endNumber.
+    static unsigned long long numberedSegments(const DashSegmentTemplateElement& segmentTemplate,
+                                               const std::optional<DashDuration>& periodLength);
+
+    /// Why a segment's number or time would pass 2^63-1 (as "its SegmentTimeline times segments past
+    /// ..."); empty when every one is held.
+    static std::string unheldDerivedNumber(const DashSegmentTemplateElement& segmentTemplate,
+                                           const std::optional<DashDuration>& periodLength);
 
     /// Fills every "$Time$" of the URL with the time and appends the chunk; throws std::out_of_range
     /// when the URL has none.
@@ -97,6 +112,7 @@ private:
     int bitrate = 0;
     std::pair<int, int> resolution{0, 0};
     std::string refusal;
+    bool refusedItself = false;
 };
 
 }  // namespace yv::core::media::playlist::dash

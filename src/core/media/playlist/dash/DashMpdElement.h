@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/media/playlist/dash/DashDescriptorElement.h"
 #include "core/media/playlist/dash/DashElement.h"
 #include "core/media/playlist/dash/DashPeriodElement.h"
 
@@ -41,12 +42,16 @@ public:
     void setXmlnsMas(const std::string& v) { xmlnsMas = v; }
     const std::string& getXsiSchemaLocation() const { return xsiSchemaLocation; }
     void setXsiSchemaLocation(const std::string& v) { xsiSchemaLocation = v; }
+    /// The EssentialProperty and SupplementalProperty descriptors among its children, in document order.
+    std::vector<DashDescriptorElement::Ptr>& getDescriptors() { return descriptors; }
+    void setDescriptors(const std::vector<DashDescriptorElement::Ptr>& v) { descriptors = v; }
     const std::string& getBaseUrl() const { return baseUrl; }
     void setBaseUrl(const std::string& v) { baseUrl = v; }
     std::vector<DashPeriodElement::Ptr>& getPeriods() { return periods; }
     void setPeriods(const std::vector<DashPeriodElement::Ptr>& v);
 
 private:
+    std::vector<DashDescriptorElement::Ptr> descriptors;
     std::string profile;
     std::string minBufferTime;
     std::string mediaPresentationDuration;

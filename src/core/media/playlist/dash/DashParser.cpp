@@ -4,6 +4,7 @@
 
 #include "core/YVException.h"
 #include "core/media/playlist/dash/DashTextEncoding.h"
+#include "core/media/playlist/dash/DashXmlNames.h"
 #include "core/media/playlist/dash/DashXmlShape.h"
 #include "core/media/playlist/dash/adapters/DashMpdAdpater.h"
 #include "core/utils/StringUtils.h"
@@ -63,8 +64,13 @@ DashMpdElement::Ptr DashParser::createMpd(const std::string& text) {
     TiXmlDocument document;
     document.Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (document.ErrorId() != 0) YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + document.ErrorDesc());
-    const TiXmlElement* root = document.RootElement();
+    TiXmlElement* root = document.RootElement();
     if (!root) YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "the document has no root element");
+    DashXmlNames::normalise(*root);
+    if (root->ValueStr() != "MPD") {
+        YV_THROW_LOGGED(nullptr, std::string(ParsingFailed) + "the root element is <" + root->ValueStr() +
+                                     ">, not an MPD of the DASH namespace");
+    }
     return DashMpdAdapter().adaptToModel(*root);
 }
 

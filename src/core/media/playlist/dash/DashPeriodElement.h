@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/media/playlist/dash/DashAdaptationSetElement.h"
+#include "core/media/playlist/dash/DashDescriptorElement.h"
 #include "core/media/playlist/dash/DashElement.h"
 
 namespace yv::core::media::playlist::dash {
@@ -31,6 +32,9 @@ public:
     void setBaseUrl(const std::string& v) { baseUrl = v; }
     DashSegmentTemplateElement::Ptr getSegmentTemplate() const { return segmentTemplate; }
     void setSegmentTemplate(DashSegmentTemplateElement::Ptr v) { segmentTemplate = std::move(v); }
+    /// The EssentialProperty and SupplementalProperty descriptors among its children, in document order.
+    std::vector<DashDescriptorElement::Ptr>& getDescriptors() { return descriptors; }
+    void setDescriptors(const std::vector<DashDescriptorElement::Ptr>& v) { descriptors = v; }
     const std::string& getUnreadAddressing() const { return unreadAddressing; }
     void setUnreadAddressing(const std::string& v) { unreadAddressing = v; }
     std::vector<DashAdaptationSetElement::Ptr>& getAdaptationSets() { return adaptationSets; }
@@ -42,6 +46,7 @@ private:
     std::string baseUrl;
     DashSegmentTemplateElement::Ptr segmentTemplate;
     std::string unreadAddressing;
+    std::vector<DashDescriptorElement::Ptr> descriptors;
     std::vector<DashAdaptationSetElement::Ptr> adaptationSets;
 };
 

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/media/playlist/dash/DashDescriptorElement.h"
 #include "core/media/playlist/dash/DashElement.h"
 #include "core/media/playlist/dash/DashSegmentBaseElement.h"
 #include "core/media/playlist/dash/DashSegmentTemplateElement.h"
@@ -48,6 +50,9 @@ public:
     void setSegmentBase(DashSegmentBaseElement::Ptr value) { segmentBase = std::move(value); }
     DashSegmentTemplateElement::Ptr getSegmentTemplate() const { return segmentTemplate; }
     void setSegmentTemplate(DashSegmentTemplateElement::Ptr value) { segmentTemplate = std::move(value); }
+    /// The EssentialProperty and SupplementalProperty descriptors among its children, in document order.
+    std::vector<DashDescriptorElement::Ptr>& getDescriptors() { return descriptors; }
+    void setDescriptors(const std::vector<DashDescriptorElement::Ptr>& v) { descriptors = v; }
     const std::string& getUnreadAddressing() const { return unreadAddressing; }
     void setUnreadAddressing(const std::string& value) { unreadAddressing = value; }
 
@@ -65,6 +70,7 @@ private:
     DashSegmentBaseElement::Ptr segmentBase;
     DashSegmentTemplateElement::Ptr segmentTemplate;
     std::string unreadAddressing;
+    std::vector<DashDescriptorElement::Ptr> descriptors;
 };
 
 }  // namespace yv::core::media::playlist::dash

@@ -1,7 +1,7 @@
 #pragma once
 
 /// A SegmentTemplate: timescale, the initialization and media templates with their placeholders as
-/// read, startNumber, duration and presentationTimeOffset (-1 when absent), and an optional timeline.
+/// read, startNumber, endNumber, duration and presentationTimeOffset (-1 when absent), and an optional timeline.
 ///
 /// Plain data, owned by its AdaptationSet (or, lending its attributes to the levels below, by a
 /// Period or a Representation). The timeline is shared, not copied, by getTimeline. Numbers have 64
@@ -34,10 +34,17 @@ public:
     bool isTimescaleGiven() const { return timescaleGiven; }
     const std::string& getInitializationTemplate() const { return initializationTemplate; }
     void setInitializationTemplate(const std::string& value) { initializationTemplate = value; }
+    /// Whether the initialization text is the sourceURL of an Initialization child: a URL, not a
+    /// template, so nothing in it is filled.
+    bool isInitializationUrl() const { return initializationUrl; }
+    void setInitializationUrl(bool value) { initializationUrl = value; }
     const std::string& getMediaTemplate() const { return mediaTemplate; }
     void setMediaTemplate(const std::string& value) { mediaTemplate = value; }
     long long getStartNumber() const { return startNumber; }
     void setStartNumber(long long value) { startNumber = value; }
+    /// The number of the last segment; -1 when the segments run to the end of the Period.
+    long long getEndNumber() const { return endNumber; }
+    void setEndNumber(long long value) { endNumber = value; }
     long long getDuration() const { return duration; }
     void setDuration(long long value) { duration = value; }
     long long getPresentationTimeOffset() const { return presentationTimeOffset; }
@@ -48,17 +55,24 @@ public:
     /// wrote it; empty when every number is held. A negative timescale is noted here as well.
     const std::string& getUnheldNumber() const { return unheldNumber; }
     void setUnheldNumber(const std::string& value) { unheldNumber = value; }
+    /// A form of the template that the reader does not apply ("an Initialization with a range");
+    /// empty when there is none.
+    const std::string& getUnreadForm() const { return unreadForm; }
+    void setUnreadForm(const std::string& value) { unreadForm = value; }
 
 private:
     unsigned int timescale = 1;
     bool timescaleGiven = false;
     std::string initializationTemplate;
+    bool initializationUrl = false;
     std::string mediaTemplate;
     long long startNumber = -1;
+    long long endNumber = -1;
     long long duration = -1;
     long long presentationTimeOffset = -1;
     DashSegmentTimelineElement::Ptr timeline;
     std::string unheldNumber;
+    std::string unreadForm;
 };
 
 }  // namespace yv::core::media::playlist::dash

@@ -149,7 +149,9 @@ const char* DashXmlShape::parseElement(const char* p) {
     p = readName(p);
     if (!p || !*p) return nullptr;
     const size_t nameLength = static_cast<size_t>(p - nameStart);
-    const std::string name(nameStart, nameLength);
+    // Counted by local name, whatever the prefix, as the reader reads them.
+    std::string name(nameStart, nameLength);
+    if (const auto colon = name.rfind(':'); colon != std::string::npos) name.erase(0, colon + 1);
     if (name == "Period" && ++shape.periods > limits.periods) return nullptr;
     if (name == "AdaptationSet" && ++shape.adaptationSets > limits.adaptationSets) return nullptr;
     if (name == "Representation" && ++shape.representations > limits.representations) return nullptr;

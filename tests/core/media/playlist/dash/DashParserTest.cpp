@@ -56,15 +56,108 @@ TEST(DashParser, RefusesTextThatIsNoManifest) {
     }
 }
 
-TEST(DashParser, ReadsARootOfAnyNameAndWarnsAboutItsChildrenOtherThanPeriodsAndBaseUrls) {
+TEST(DashParser, WarnsAboutTheChildrenOfTheMpdOtherThanPeriodsAndBaseUrls) {
     yv::test::LogCapture log;
     auto mpd = DashParser().createMpd(
-        "<Manifest profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/><Title/></Manifest>");
+        "<MPD profiles='p' minBufferTime='PT2S'><!--Period--><BaseURL>x/</BaseURL><Period/><Title/></MPD>");
     EXPECT_EQ(mpd->getPeriods().size(), 1u);
     EXPECT_EQ(mpd->getBaseUrl(), "x/");
     EXPECT_EQ(log.count("Unkown Element 'Period' parsed in <MPD>"), 1u);
     EXPECT_EQ(log.count("Unkown Element 'Title' parsed in <MPD>"), 1u);
     EXPECT_EQ(log.count("Unkown Element 'BaseURL' parsed in <MPD>"), 0u);
+}
+
+// An element is known by its namespace and its local name: DASH's (in either letter case) or none.
+TEST(DashParser, ReadsElementsByTheirNamespaceWhateverTheirPrefix) {
+    const auto prefixed = DashParser().createMpd(
+        "<mpd:MPD xmlns:mpd='urn:mpeg:dash:schema:mpd:2011' xmlns='urn:example:other' profiles='p' "
+        "minBufferTime='PT2S'><mpd:BaseURL>m/</mpd:BaseURL><mpd:Period><mpd:BaseURL>p/</mpd:BaseURL>"
+        "<mpd:AdaptationSet contentType='video'><mpd:Representation id='v' bandwidth='1'/></mpd:AdaptationSet>"
+        "<AdaptationSet contentType='audio'/></mpd:Period><Period/></mpd:MPD>");
+    EXPECT_EQ(prefixed->getBaseUrl(), "m/");
+    ASSERT_EQ(prefixed->getPeriods().size(), 1u);
+    EXPECT_EQ(prefixed->getPeriods()[0]->getBaseUrl(), "p/");
+    ASSERT_EQ(prefixed->getPeriods()[0]->getAdaptationSets().size(), 1u);
+    EXPECT_EQ(prefixed->getPeriods()[0]->getAdaptationSets()[0]->getRepresentations().size(), 1u);
+    // The copy is written without prefixes, in the DASH namespace, and reads back the same.
+    const auto written = DashParser().createXml(prefixed);
+    EXPECT_NE(written.find("xmlns=\"urn:mpeg:dash:schema:mpd:2011\""), std::string::npos) << written;
+    EXPECT_EQ(DashParser().createMpd(written)->getPeriods().at(0)->getAdaptationSets().size(), 1u);
+
+    const auto foreign = DashParser().createMpd(
+        "<MPD xmlns='URN:MPEG:DASH:SCHEMA:MPD:2011' xmlns:x='urn:example:other' profiles='p' minBufferTime='PT2S'>"
+        "<Period><BaseURL>p/</BaseURL><BaseURL xmlns='urn:example:other'>other/</BaseURL><x:BaseURL>x/</x:BaseURL>"
+        "<x:AdaptationSet/><AdaptationSet xmlns=''/></Period></MPD>");
+    ASSERT_EQ(foreign->getPeriods().size(), 1u);
+    EXPECT_EQ(foreign->getPeriods()[0]->getBaseUrl(), "p/");
+    EXPECT_EQ(foreign->getPeriods()[0]->getAdaptationSets().size(), 1u);
+
+    const struct {
+        const char* text;
+        const char* root;
+    } notMpd[] = {
+        {"<Manifest profiles='p' minBufferTime='PT2S'><Period/></Manifest>", "Manifest"},
+        {"<MPD xmlns='urn:example:other' profiles='p' minBufferTime='PT2S'/>", "{urn:example:other}MPD"},
+        {"<x:MPD xmlns:x='urn:example:other' profiles='p' minBufferTime='PT2S'/>", "x:MPD"},
+    };
+    for (const auto& c : notMpd) {
+        EXPECT_EQ(refusal(c.text), std::string("Dash Manifest parsing failed : the root element is <") + c.root +
+                                       ">, not an MPD of the DASH namespace");
+    }
+}
+
+// A remote element is never dropped unseen: the reader does not fetch it, so it refuses the manifest,
+// but one that resolves to nothing is removed.
+TEST(DashParser, RefusesRemoteElementsAndRemovesThoseThatResolveToNothing) {
+    const std::string open =
+        "<MPD xmlns='urn:mpeg:dash:schema:mpd:2011' xmlns:xlink='http://www.w3.org/1999/xlink' profiles='p' "
+        "minBufferTime='PT2S'>";
+    const struct {
+        std::string inside;
+        std::string element;
+        std::string href;
+    } remote[] = {
+        {"<Period xlink:href='http://ads.example/p.xml' xlink:actuate='onLoad'/>", "Period",
+         "http://ads.example/p.xml"},
+        {"<Period><AdaptationSet xlink:href='audio.xml'><Representation id='a' bandwidth='1'/></AdaptationSet>"
+         "</Period>",
+         "AdaptationSet", "audio.xml"},
+        {"<Period><AdaptationSet><SegmentList l:href='list.xml' xmlns:l='http://www.w3.org/1999/xlink'/>"
+         "</AdaptationSet></Period>",
+         "SegmentList", "list.xml"},
+    };
+    for (const auto& c : remote) {
+        EXPECT_EQ(refusal(open + c.inside + "</MPD>"), "Dash Manifest parsing failed : the element <" + c.element +
+                                                           "> has xlink:href=\"" + c.href +
+                                                           "\", content of another document, which the reader does "
+                                                           "not fetch");
+    }
+    const auto mpd = DashParser().createMpd(
+        open +
+        "<Period id='ad' duration='PT30S' xlink:href='urn:mpeg:dash:resolve-to-zero:2013'/><Period id='main'>"
+        "<AdaptationSet xlink:href='urn:mpeg:dash:resolve-to-zero:2013'/><AdaptationSet/></Period></MPD>");
+    ASSERT_EQ(mpd->getPeriods().size(), 1u);
+    EXPECT_EQ(mpd->getPeriods()[0]->getAdaptationSets().size(), 1u);
+}
+
+// Comments and processing instructions are no part of an element's text; CDATA is.
+TEST(DashParser, ReadsTheTextOfAnElementAsItsCharacterData) {
+    const struct {
+        const char* inside;
+        const char* text;
+    } cases[] = {
+        {"<!-- origin -->http://host/cm/", "http://host/cm/"},
+        {"http://host/<!-- a -->cm/", "http://host/cm/"},
+        {"<?cdn edge?>http://host/cm/", "http://host/cm/"},
+        {"<![CDATA[http://host/a&b/]]>", "http://host/a&b/"},
+        {"<!-- nothing -->", ""},
+    };
+    for (const auto& c : cases) {
+        const auto mpd =
+            DashParser().createMpd(std::string("<MPD profiles='p' minBufferTime='PT2S'><Period><BaseURL>") + c.inside +
+                                   "</BaseURL></Period></MPD>");
+        EXPECT_EQ(mpd->getPeriods().at(0)->getBaseUrl(), c.text) << c.inside;
+    }
 }
 
 TEST(DashParser, StopsReadingAtTheFirstZeroByte) {

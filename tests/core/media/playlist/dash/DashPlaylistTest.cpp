@@ -144,15 +144,82 @@ TEST(DashMediaPlaylist, RefusesToAddOtherTracksOrToAddWithoutAPeriodButKeepsTheT
     EXPECT_EQ(playlist.getTracks().back(), video);
     EXPECT_EQ(DashParser().createXml(playlist.getModel()), written);
 
-    DashMediaPlaylist empty("<MPD profiles='p' minBufferTime='PT2S'/>");
-    auto subtitle = sideloaded(MediaTrackType::Subtitle);
-    EXPECT_THROW(empty.addTrack(subtitle), std::out_of_range);
-    ASSERT_EQ(empty.getTracks().size(), 1u);
+    // A manifest without a track is refused, so no playlist lacks a Period to add to.
+    EXPECT_EQ(thrownMessage<YVException>([] { DashMediaPlaylist("<MPD profiles='p' minBufferTime='PT2S'/>"); }),
+              "The manifest holds no track: no AdaptationSet has a Representation");
 
-    empty.removeTrack(sideloaded(MediaTrackType::Subtitle));
-    EXPECT_EQ(empty.getTracks().size(), 1u);
-    empty.removeTrack(subtitle);
-    EXPECT_TRUE(empty.getTracks().empty());
+    const auto before = playlist.getTracks().size();
+    playlist.removeTrack(sideloaded(MediaTrackType::Subtitle));
+    EXPECT_EQ(playlist.getTracks().size(), before);
+    playlist.removeTrack(video);
+    EXPECT_EQ(playlist.getTracks().size(), before - 1);
+}
+
+// The refusals of forms that change what must be fetched, at each level where they may stand.
+TEST(DashMediaPlaylist, RefusesTheTracksBeneathFormsThatChangeWhatMustBeFetched) {
+    const std::string urlParameters = "<EssentialProperty schemeIdUri='urn:mpeg:dash:urlparam:2016'/>";
+    const auto manifest = [](const std::string& mpd, const std::string& set, const std::string& templateInside,
+                             const std::string& representation) {
+        return "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT4S'>" + mpd +
+               "<Period><AdaptationSet contentType='video'>" + set +
+               "<SegmentTemplate duration='2' initialization='i-$RepresentationID$' "
+               "media='$RepresentationID$-$Number$.m4s'>" +
+               templateInside + "</SegmentTemplate><Representation id='v' bandwidth='1'>" + representation +
+               "</Representation></AdaptationSet></Period></MPD>";
+    };
+    // Where the attribute is given, it names the initialization segment and the child is not looked at.
+    const auto withoutInitializationAttribute = [](std::string text) {
+        const std::string attribute = " initialization='i-$RepresentationID$'";
+        return text.erase(text.find(attribute), attribute.size());
+    };
+    const struct {
+        std::string text;
+        std::string refusal;
+    } cases[] = {
+        {manifest(urlParameters, "", "", ""),
+         "its MPD has an EssentialProperty of urn:mpeg:dash:urlparam:2016, whose URL parameters are not applied"},
+        {manifest("", "", "", urlParameters),
+         "its Representation has an EssentialProperty of urn:mpeg:dash:urlparam:2016, whose URL parameters are not "
+         "applied"},
+        // Only an essential one must be applied; a supplemental one may be ignored.
+        {manifest("", "<SupplementalProperty schemeIdUri='urn:mpeg:dash:urlparam:2014'/>", "", ""), ""},
+        {withoutInitializationAttribute(manifest("", "", "<Initialization sourceURL='init.mp4' range='0-99'/>", "")),
+         "its SegmentTemplate has an Initialization with a range, which is not read"},
+    };
+    for (const auto& c : cases) {
+        DashMediaPlaylist playlist(c.text);
+        const auto track = std::static_pointer_cast<DashMediaTrack>(playlist.getTracks().at(0));
+        EXPECT_EQ(track->getRefusal(), c.refusal.empty() ? "" : "Track v cannot be downloaded: " + c.refusal) << c.text;
+    }
+}
+
+// The copy that is written keeps the descriptors where they stood, endNumber and the Initialization
+// child, so that reading it again gives the same.
+TEST(DashMediaPlaylist, WritesTheDescriptorsEndNumberAndInitializationChildBackWhereTheyStood) {
+    const std::string text =
+        "<MPD profiles='p' minBufferTime='PT2S' mediaPresentationDuration='PT10S'>"
+        "<SupplementalProperty schemeIdUri='urn:a' value='1'/><Period>"
+        "<AdaptationSet contentType='video'><EssentialProperty schemeIdUri='http://dashif.org/guidelines/trickmode' "
+        "value='1' id='t'/><SegmentTemplate duration='2' startNumber='4' endNumber='5' "
+        "media='$RepresentationID$-$Number$.m4s'>"
+        "<Initialization sourceURL='in$it.mp4'/></SegmentTemplate><Representation id='v' bandwidth='1'>"
+        "<SupplementalProperty schemeIdUri='urn:b'/></Representation></AdaptationSet>"
+        "<SupplementalProperty schemeIdUri='urn:c'/></Period></MPD>";
+    DashMediaPlaylist original(text);
+    const std::string written = DashParser().createXml(original.getModel());
+    for (const char* expected :
+         {"<SupplementalProperty schemeIdUri=\"urn:a\" value=\"1\" />",
+          "<EssentialProperty schemeIdUri=\"http://dashif.org/guidelines/trickmode\" value=\"1\" id=\"t\" />",
+          "<SupplementalProperty schemeIdUri=\"urn:b\" />", "<SupplementalProperty schemeIdUri=\"urn:c\" />",
+          "endNumber=\"5\"", "<Initialization sourceURL=\"in$it.mp4\" />"}) {
+        EXPECT_NE(written.find(expected), std::string::npos) << expected << " in " << written;
+    }
+    EXPECT_EQ(written.find("initialization="), std::string::npos) << written;
+    DashMediaPlaylist copy(written);
+    EXPECT_EQ(describe(copy), describe(original));
+    // Two segments, 4 and 5, of the five that the Period holds; the initialization URL as it stands.
+    EXPECT_EQ(describe(copy),
+              "v type=1 bitrate=1 size=-1x-1 lang= url=in$it.mp4\n  v-4.m4s 2.000000\n  v-5.m4s 2.000000\n");
 }
 
 }  // namespace

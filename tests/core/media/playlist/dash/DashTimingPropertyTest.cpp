@@ -3,6 +3,7 @@
 #include "DashTestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -18,7 +19,10 @@
 // at 0; it lasts its duration, else until the next Period starts, the last until the presentation
 // ends; a duration template gives ceil(length / duration) segments numbered from startNumber (1
 // without one); an S repeats r more times, or with r="-1" until the next S starts or the Period ends,
-// the end being presentationTimeOffset plus the length in media time.
+// the end being presentationTimeOffset plus the length in media time; no segment is numbered past
+// endNumber. Elements are known by namespace, whatever their prefix, and the text of a BaseURL is its
+// character data, comments left out. A Representation id may recur in several Periods; one that is
+// refused in any of them is refused in all, as its tracks are downloaded together.
 
 namespace {
 
@@ -31,6 +35,8 @@ using namespace yv::core::media::playlist::dash;
 struct Expected {
     std::string id;
     bool refused = false;
+    /// Refused because a namesake in another Period is, its own chunks given all the same.
+    bool refusedWithNamesake = false;
     std::vector<Chunk> chunks;
 };
 
@@ -74,6 +80,8 @@ public:
                 return "";
             case 2:
                 prefix += level + "/";
+                // Comments are no part of the text, wherever they stand in it.
+                if (chance(30)) return "<BaseURL><!-- " + level + " -->" + level + "<!---->/</BaseURL>";
                 return "<BaseURL>" + level + "/</BaseURL>";
             case 3: {
                 // A rooted folder keeps only the scheme and host of an absolute base above it.
@@ -84,6 +92,7 @@ public:
             }
             default:
                 prefix = "http://cdn.example/" + level + "/";
+                if (chance(30)) return "<BaseURL>\n  <!-- the CDN -->\n  " + prefix + "\n</BaseURL>";
                 return "<BaseURL>" + prefix + "</BaseURL>";
         }
     }
@@ -106,15 +115,20 @@ std::string durationTemplate(Draw& draw, const std::optional<unsigned long long>
     const unsigned long long duration = draw.chance(20) ? shortest : draw.between(shortest, shortest * 8);
     const bool hasStart = draw.chance(60);
     const unsigned long long startNumber = hasStart ? draw.between(0, 5000000000ull) : 1;
+    // endNumber names the last segment, before the Period's end or after it.
+    const bool hasEnd = draw.chance(30);
+    const unsigned long long endNumber = hasEnd ? startNumber + draw.between(0, 45) : 0;
     std::string text = "<SegmentTemplate timescale='" + std::to_string(timescale) + "' duration='" +
                        std::to_string(duration) + "'" +
                        (hasStart ? " startNumber='" + std::to_string(startNumber) + "'" : std::string()) +
+                       (hasEnd ? " endNumber='" + std::to_string(endNumber) + "'" : std::string()) +
                        " initialization='i-$RepresentationID$.mp4' media='$RepresentationID$-$Number$.m4s'/>";
     if (!lengthMs) {
         expected.refused = true;
         return text;
     }
-    const unsigned long long count = ceilDivide(*lengthMs * timescale, 1000 * duration);
+    unsigned long long count = ceilDivide(*lengthMs * timescale, 1000 * duration);
+    if (hasEnd) count = std::min(count, endNumber - startNumber + 1);
     for (unsigned long long i = 0; i < count; ++i) {
         expected.chunks.push_back({prefix + id + "-" + std::to_string(startNumber + i) + ".m4s",
                                    static_cast<float>(duration) / static_cast<float>(timescale)});
@@ -128,8 +142,15 @@ std::string timelineTemplate(Draw& draw, const std::optional<unsigned long long>
     const unsigned long long timescale = draw.timescale();
     const bool hasOffset = draw.chance(50);
     const unsigned long long offset = hasOffset ? draw.between(0, 1000000000000ull) : 0;
+    // The segments are numbered from startNumber (1 without one) up to endNumber, whatever their names.
+    const bool hasEnd = draw.chance(25);
+    const bool hasStart = hasEnd && draw.chance(50);
+    const unsigned long long startNumber = hasStart ? draw.between(0, 1000) : 1;
+    const unsigned long long endNumber = hasEnd ? startNumber + draw.between(0, 30) : 0;
     std::string text = "<SegmentTemplate timescale='" + std::to_string(timescale) + "'" +
                        (hasOffset ? " presentationTimeOffset='" + std::to_string(offset) + "'" : std::string()) +
+                       (hasStart ? " startNumber='" + std::to_string(startNumber) + "'" : std::string()) +
+                       (hasEnd ? " endNumber='" + std::to_string(endNumber) + "'" : std::string()) +
                        " initialization='i-$RepresentationID$.mp4' media='$RepresentationID$-$Time$.m4s'>"
                        "<SegmentTimeline>";
     // The last entry's end, in thousandths of a tick: the offset plus the Period's length.
@@ -173,9 +194,23 @@ std::string timelineTemplate(Draw& draw, const std::optional<unsigned long long>
         repeatedUpToHere = r < 0 && !last;
         time = repeatedUpToHere ? next : time + count * d;
     }
+    if (hasEnd && chunks.size() > endNumber - startNumber + 1) chunks.resize(endNumber - startNumber + 1);
     expected.refused = refused;
     if (!refused) expected.chunks = chunks;
     return text + "</SegmentTimeline></SegmentTemplate>";
+}
+
+/// The manifest with every element on a prefix bound to the DASH namespace, and no default namespace.
+std::string prefixed(const std::string& text, const std::string& prefix) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        out += text[at];
+        if (text[at] != '<') continue;
+        if (at + 1 < text.size() && text[at + 1] == '/') out += text[++at];
+        if (at + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[at + 1]))) out += prefix + ":";
+    }
+    const std::string root = "<" + prefix + ":MPD";
+    return out.insert(root.size(), " xmlns:" + prefix + "='urn:mpeg:dash:schema:mpd:2011'");
 }
 
 Presentation draw(unsigned seed) {
@@ -221,6 +256,7 @@ Presentation draw(unsigned seed) {
         }
     }
 
+    const bool sharedIds = periods > 1 && draw.chance(50);
     for (int i = 0; i < periods; ++i) {
         std::string periodPrefix = mpdPrefix;
         text += "<Period" + (statesStart[i] ? " start='" + isoDuration(starts[i]) + "'" : std::string()) +
@@ -231,13 +267,20 @@ Presentation draw(unsigned seed) {
             std::string setPrefix = periodPrefix;
             const std::string setBase = draw.baseUrl("s" + std::to_string(j), setPrefix);
             std::string representationPrefix = setPrefix;
-            const std::string id = "p" + std::to_string(i) + "s" + std::to_string(j);
-            const std::string ownBase = draw.baseUrl("r", representationPrefix);
+            // The sets of one place in each Period carry one id, as the same content goes on.
+            const std::string id = (sharedIds ? "" : "p" + std::to_string(i)) + "s" + std::to_string(j);
+            std::string ownBase = draw.baseUrl("r", representationPrefix);
             Expected expected;
             expected.id = id;
             const std::string segmentTemplate =
                 draw.chance(50) ? durationTemplate(draw, length[i], id, representationPrefix, expected)
                                 : timelineTemplate(draw, length[i], id, representationPrefix, expected);
+            // A form whose segments are not read: a SegmentList of the Representation's own.
+            if (draw.chance(8)) {
+                ownBase += "<SegmentList duration='1'><SegmentURL media='x.m4s'/></SegmentList>";
+                expected.refused = true;
+                expected.chunks.clear();
+            }
             text += "<AdaptationSet contentType='video' mimeType='video/mp4'>" + setBase + segmentTemplate +
                     "<Representation id='" + id + "' bandwidth='100000'>" + ownBase +
                     "</Representation></AdaptationSet>";
@@ -245,13 +288,19 @@ Presentation draw(unsigned seed) {
         }
         text += "</Period>";
     }
-    presentation.text = text + "</MPD>";
+    text += "</MPD>";
+    for (auto& track : presentation.tracks) {
+        for (const auto& namesake : presentation.tracks) {
+            if (namesake.id == track.id && namesake.refused && !track.refused) track.refusedWithNamesake = true;
+        }
+    }
+    presentation.text = draw.chance(30) ? prefixed(text, draw.chance(50) ? "mpd" : "d") : text;
     return presentation;
 }
 
 TEST(DashTimingProperty, EveryDrawnManifestGivesTheChunksThatTheStandardDerives) {
     constexpr unsigned Draws = 600;
-    unsigned refusedTracks = 0, chunkCount = 0;
+    unsigned refusedTracks = 0, refusedWithNamesakes = 0, chunkCount = 0;
     for (unsigned seed = 1; seed <= Draws; ++seed) {
         const Presentation presentation = draw(seed);
         SCOPED_TRACE(presentation.text);
@@ -262,17 +311,21 @@ TEST(DashTimingProperty, EveryDrawnManifestGivesTheChunksThatTheStandardDerives)
             const auto& expected = presentation.tracks[i];
             const auto track = std::static_pointer_cast<DashMediaTrack>(tracks[i]);
             ASSERT_EQ(track->getId(), expected.id);
-            EXPECT_EQ(!track->getRefusal().empty(), expected.refused) << expected.id << ": " << track->getRefusal();
+            EXPECT_EQ(!track->getRefusal().empty(), expected.refused || expected.refusedWithNamesake)
+                << expected.id << ": " << track->getRefusal();
+            EXPECT_EQ(track->isAddressed(), !expected.refused) << expected.id;
             std::vector<Chunk> chunks;
             for (const auto& chunk : track->getChunks()) chunks.push_back({chunk->getUrl(), chunk->getDuration()});
             EXPECT_EQ(chunks, expected.chunks) << expected.id;
             refusedTracks += expected.refused ? 1 : 0;
+            refusedWithNamesakes += expected.refusedWithNamesake ? 1 : 0;
             chunkCount += static_cast<unsigned>(chunks.size());
         }
         if (HasFailure()) break;
     }
     // The draws reach both outcomes in numbers.
     EXPECT_GT(refusedTracks, Draws / 20);
+    EXPECT_GT(refusedWithNamesakes, Draws / 20);
     EXPECT_GT(chunkCount, Draws * 10);
 }
 

@@ -6,6 +6,7 @@
 #include "core/media/playlist/dash/adapters/DashAudioChannelConfigurationAdapter.h"
 #include "core/media/playlist/dash/adapters/DashCencContentProtectionAdapter.h"
 #include "core/media/playlist/dash/adapters/DashContentProtectionAdapter.h"
+#include "core/media/playlist/dash/adapters/DashDescriptorAdapter.h"
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentBaseAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
@@ -35,6 +36,7 @@ DashAdaptationSetElement::Ptr DashAdaptationSetAdapter::adaptToModel(const TiXml
     convertStartWithSapAttributeToModel(xml, model);
     convertAudioChannelConfigurationElementToModel(xml, model);
     convertContentProtectionElementToModel(xml, model);
+    model->setDescriptors(DashDescriptorAdapter().adaptChildrenToModel(xml));
     convertBaseUrlElementToModel(xml, model);
     convertSegmentBaseElementToModel(xml, model);
     convertSegmentTemplateElementToModel(xml, model);
@@ -77,6 +79,7 @@ std::shared_ptr<TiXmlElement> DashAdaptationSetAdapter::adaptToXmlElement(DashAd
     convertStartWithSapAttributeToXml(xml, element);
     convertAudioChannelConfigurationElementToXml(xml, element);
     convertContentProtectionElementToXml(xml, element);
+    DashDescriptorAdapter().adaptChildrenToXml(*xml, element->getDescriptors());
     convertBaseUrlElementToXml(xml, element);
     convertSegmentBaseElementToXml(xml, element);
     convertSegmentTemplateElementToXml(xml, element);

@@ -25,6 +25,7 @@ class DashSegmentTemplateElement;
 class DashSegmentTimelineElement;
 class DashSegmentElement;
 class DashSegmentBaseElement;
+class DashDescriptorElement;
 
 /// The class name that the refusal of a null pointer to T gives.
 template <typename T>
@@ -54,6 +55,8 @@ template <>
 inline constexpr const char* nullPointeeName<DashSegmentElement> = "DashSegmentElement";
 template <>
 inline constexpr const char* nullPointeeName<DashSegmentBaseElement> = "DashSegmentBaseElement";
+template <>
+inline constexpr const char* nullPointeeName<DashDescriptorElement> = "DashDescriptorElement";
 
 /// Logs at ERROR and throws YVException "NULL <name> pointer passed".
 [[noreturn]] void refuseNullPointer(const char* name);

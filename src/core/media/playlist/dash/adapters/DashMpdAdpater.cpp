@@ -2,8 +2,11 @@
 
 #include "core/Log.h"
 #include "core/YVException.h"
+#include "core/media/playlist/dash/DashXmlNames.h"
+#include "core/media/playlist/dash/adapters/DashDescriptorAdapter.h"
 #include "core/media/playlist/dash/adapters/DashPeriodAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
+#include "core/utils/StringUtils.h"
 
 namespace yv::core::media::playlist::dash {
 
@@ -23,6 +26,7 @@ DashMpdElement::Ptr DashMpdAdapter::adaptToModel(const TiXmlElement& xml) {
     convertTypeAttributeToModel(xml, model);
     convertBaseUrlElementToModel(xml, model);
     convertPeriodElementToModel(xml, model);
+    model->setDescriptors(DashDescriptorAdapter().adaptChildrenToModel(xml));
     return model;
 }
 
@@ -41,6 +45,7 @@ std::shared_ptr<TiXmlElement> DashMpdAdapter::adaptToXmlElement(DashMpdElement::
     xml->SetAttribute("profiles", element->getProfile());
     convertBaseUrlElementToXml(xml, element);
     convertPeriodElementToXml(xml, element);
+    DashDescriptorAdapter().adaptChildrenToXml(*xml, element->getDescriptors());
     return xml;
 }
 
@@ -66,7 +71,12 @@ void DashMpdAdapter::convertXsiSchemeLocationToModel(const TiXmlElement& xml, Mo
 
 void DashMpdAdapter::convertXmlnsAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
-    if (auto v = xml::textAttribute(xml, "xmlns")) target.setXmlns(*v);
+    // The copy is written without prefixes, so its default namespace must be DASH's, even where the
+    // manifest bound DASH to a prefix and its default to something else.
+    if (auto v = xml::textAttribute(xml, "xmlns")) {
+        std::string lower = *v;
+        if (utils::toLower(lower) == DashXmlNames::DashNamespace) target.setXmlns(*v);
+    }
 }
 
 void DashMpdAdapter::convertXmlnsCencAttributeToModel(const TiXmlElement& xml, Model model) {
@@ -106,7 +116,8 @@ void DashMpdAdapter::convertPeriodElementToModel(const TiXmlElement& xml, Model 
         const TiXmlElement* child = node->ToElement();
         if (child && child->ValueStr() == "Period") {
             periods.push_back(DashPeriodAdapter().adaptToModel(*child));
-        } else if (!child || child->ValueStr() != "BaseURL") {
+        } else if (!child || (child->ValueStr() != "BaseURL" && child->ValueStr() != DashDescriptorElement::Essential &&
+                              child->ValueStr() != DashDescriptorElement::Supplemental)) {
             YV_LOG_WARN(nullptr, "Unkown Element '%s' parsed in <MPD>", node->Value());
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/YVException.h"
 #include "core/media/playlist/dash/adapters/DashAdaptationSetAdapter.h"
+#include "core/media/playlist/dash/adapters/DashDescriptorAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
 
@@ -18,6 +19,7 @@ DashPeriodElement::Ptr DashPeriodAdapter::adaptToModel(const TiXmlElement& xml) 
     convertSegmentTemplateElementToModel(xml, model);
     convertUnreadAddressingElementToModel(xml, model);
     convertAdaptationSetElementToModel(xml, model);
+    model->setDescriptors(DashDescriptorAdapter().adaptChildrenToModel(xml));
     return model;
 }
 
@@ -28,6 +30,7 @@ std::shared_ptr<TiXmlElement> DashPeriodAdapter::adaptToXmlElement(DashPeriodEle
     convertDurationAttributeToXml(xml, element);
     convertBaseUrlElementToXml(xml, element);
     convertAdaptationSetElementToXml(xml, element);
+    DashDescriptorAdapter().adaptChildrenToXml(*xml, element->getDescriptors());
     return xml;
 }
 

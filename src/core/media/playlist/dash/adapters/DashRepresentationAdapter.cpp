@@ -1,6 +1,7 @@
 #include "core/media/playlist/dash/adapters/DashRepresentationAdapter.h"
 
 #include "core/YVException.h"
+#include "core/media/playlist/dash/adapters/DashDescriptorAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentBaseAdapter.h"
 #include "core/media/playlist/dash/adapters/DashSegmentTemplateAdapter.h"
 #include "core/media/playlist/dash/adapters/DashXml.h"
@@ -21,6 +22,7 @@ DashRepresentationElement::Ptr DashRepresentationAdapter::adaptToModel(const TiX
     convertScanTypeAttributeToModel(xml, model);
     convertCodecsAttributeToModel(xml, model);
     convertMimeTypeAttributeToModel(xml, model);
+    model->setDescriptors(DashDescriptorAdapter().adaptChildrenToModel(xml));
     convertBaseUrlElementToModel(xml, model);
     convertSegmentBaseElementToModel(xml, model);
     convertSegmentTemplateElementToModel(xml, model);
@@ -46,6 +48,7 @@ std::shared_ptr<TiXmlElement> DashRepresentationAdapter::adaptToXmlElement(DashR
     convertCodecsAttributeToXml(xml, element);
     convertScanTypeAttributeToXml(xml, element);
     convertMimeTypeAttributeToXml(xml, element);
+    DashDescriptorAdapter().adaptChildrenToXml(*xml, element->getDescriptors());
     convertBaseUrlElementToXml(xml, element);
     convertSegmentBaseElementToXml(xml, element);
     return xml;

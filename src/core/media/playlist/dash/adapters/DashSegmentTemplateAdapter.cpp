@@ -24,8 +24,10 @@ DashSegmentTemplateElement::Ptr DashSegmentTemplateAdapter::adaptInheritedToMode
     convertInitializationAttributeToModel(xml, model);
     convertMediaAttributeToModel(xml, model);
     convertStartNumberAttributeToModel(xml, model);
+    convertEndNumberAttributeToModel(xml, model);
     convertDurationAttributeToModel(xml, model);
     convertPresentationTimeOffsetAttributeToModel(xml, model);
+    convertInitializationElementToModel(xml, model);
     convertTimelineElementToModel(xml, model);
     return model;
 }
@@ -37,8 +39,10 @@ std::shared_ptr<TiXmlElement> DashSegmentTemplateAdapter::adaptToXmlElement(Dash
     convertInitializationAttributeToXml(xml, element);
     convertMediaAttributeToXml(xml, element);
     convertStartNumberAttributeToXml(xml, element);
+    convertEndNumberAttributeToXml(xml, element);
     convertDurationAttributeToXml(xml, element);
     convertPresentationTimeOffsetAttributeToXml(xml, element);
+    convertInitializationElementToXml(xml, element);
     convertTimelineElementToXml(xml, element);
     return xml;
 }
@@ -117,6 +121,22 @@ void DashSegmentTemplateAdapter::convertStartNumberAttributeToModel(const TiXmlE
     if (auto v = wideNumber(target, xml, "startNumber")) target.setStartNumber(*v);
 }
 
+void DashSegmentTemplateAdapter::convertEndNumberAttributeToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    if (auto v = wideNumber(target, xml, "endNumber")) target.setEndNumber(*v);
+}
+
+void DashSegmentTemplateAdapter::convertInitializationElementToModel(const TiXmlElement& xml, Model model) {
+    auto& target = nonNull(model);
+    if (xml::hasAttribute(xml, "initialization")) return;
+    xml::forEachChild(xml, "Initialization", [&](const TiXmlElement& child) {
+        target.setInitializationTemplate(xml::textAttribute(child, "sourceURL").value_or(""));
+        target.setInitializationUrl(true);
+        // A range names a part of the file, which a whole fetch of it does not give.
+        target.setUnreadForm(xml::hasAttribute(child, "range") ? "an Initialization with a range" : "");
+    });
+}
+
 void DashSegmentTemplateAdapter::convertDurationAttributeToModel(const TiXmlElement& xml, Model model) {
     auto& target = nonNull(model);
     if (auto v = wideNumber(target, xml, "duration")) target.setDuration(*v);
@@ -140,7 +160,16 @@ void DashSegmentTemplateAdapter::convertTimeScaleAttributeToXml(Xml xml, Model m
 }
 
 void DashSegmentTemplateAdapter::convertInitializationAttributeToXml(Xml xml, Model model) {
-    xml::setText(nonNull(xml), "initialization", nonNull(model).getInitializationTemplate());
+    auto& target = nonNull(model);
+    if (!target.isInitializationUrl()) xml::setText(nonNull(xml), "initialization", target.getInitializationTemplate());
+}
+
+void DashSegmentTemplateAdapter::convertInitializationElementToXml(Xml xml, Model model) {
+    auto& target = nonNull(model);
+    if (!target.isInitializationUrl() || target.getInitializationTemplate().empty()) return;
+    TiXmlElement initialization("Initialization");
+    initialization.SetAttribute("sourceURL", target.getInitializationTemplate());
+    nonNull(xml).InsertEndChild(initialization);
 }
 
 void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model) {
@@ -149,6 +178,10 @@ void DashSegmentTemplateAdapter::convertMediaAttributeToXml(Xml xml, Model model
 
 void DashSegmentTemplateAdapter::convertStartNumberAttributeToXml(Xml xml, Model model) {
     xml::setNumber(nonNull(xml), "startNumber", nonNull(model).getStartNumber(), -1LL);
+}
+
+void DashSegmentTemplateAdapter::convertEndNumberAttributeToXml(Xml xml, Model model) {
+    xml::setNumber(nonNull(xml), "endNumber", nonNull(model).getEndNumber(), -1LL);
 }
 
 void DashSegmentTemplateAdapter::convertDurationAttributeToXml(Xml xml, Model model) {

@@ -31,6 +31,9 @@ public:
     void convertDurationAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
     void convertPresentationTimeOffsetAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
     void convertTimelineElementToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    void convertEndNumberAttributeToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
+    /// An Initialization child names the initialization segment where the attribute does not.
+    void convertInitializationElementToModel(const TiXmlElement& xml, DashSegmentTemplateElement::Ptr model);
 
     void convertTimeScaleAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
     void convertInitializationAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
@@ -40,6 +43,8 @@ public:
     void convertPresentationTimeOffsetAttributeToXml(std::shared_ptr<TiXmlElement> xml,
                                                      DashSegmentTemplateElement::Ptr model);
     void convertTimelineElementToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertEndNumberAttributeToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
+    void convertInitializationElementToXml(std::shared_ptr<TiXmlElement> xml, DashSegmentTemplateElement::Ptr model);
 };
 
 }  // namespace yv::core::media::playlist::dash

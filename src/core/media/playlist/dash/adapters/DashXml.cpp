@@ -49,8 +49,11 @@ bool hasAttribute(const TiXmlElement& xml, const char* name) {
 }
 
 std::string elementText(const TiXmlElement& xml) {
-    const char* text = xml.GetText();
-    return text ? std::string(text) : std::string();
+    std::string text;
+    for (const TiXmlNode* node = xml.FirstChild(); node; node = node->NextSibling()) {
+        if (const TiXmlText* piece = node->ToText()) text += piece->ValueStr();
+    }
+    return text;
 }
 
 std::string firstChildNamed(const TiXmlElement& xml, std::initializer_list<const char*> names) {

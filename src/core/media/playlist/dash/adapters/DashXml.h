@@ -49,7 +49,8 @@ std::string unheldNumber(const TiXmlElement& xml, const char* name);
 
 bool hasAttribute(const TiXmlElement& xml, const char* name);
 
-/// The element's own text; empty when its first child is not a text.
+/// The element's own character data: its texts and CDATA sections joined, without the comments
+/// and processing instructions between them.
 std::string elementText(const TiXmlElement& xml);
 
 /// Calls visit with every child element of exactly that name, in document order. Comments and
