@@ -616,7 +616,6 @@ TEST(MediaDownloader, AManifestThatStallsOnEveryAttemptEndsInOneFailureThoughIts
     auto downloader = MediaDownloader::create(directory.file("d.db"));
     test::DownloadEvents events(*downloader);
     downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url("/m.mpd")));
-    EXPECT_THROW(downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url("/m.mpd"))), YVException);
     const auto limit = seconds(3 * FileFetcher::InactivityTimeoutSeconds + 10);
     ASSERT_TRUE(test::pumpUntil([&] { return !events.retrievalFailures.empty(); }, limit));
     EXPECT_EQ(events.retrievalFailures[0]->getErrorCode(), 202);
@@ -626,6 +625,22 @@ TEST(MediaDownloader, AManifestThatStallsOnEveryAttemptEndsInOneFailureThoughIts
     EXPECT_EQ(events.retrieved, 0);
     EXPECT_EQ(downloader->getPlaylist(), nullptr);
     EXPECT_EQ(origin.requests().size(), 3u);
+}
+
+// A second call would take the first one's outcome away, so it is refused while the first runs.
+TEST(MediaDownloader, ASecondManifestFetchWhileOneRunsIsRefusedAndTheFirstEndsInOneEvent) {
+    test::TemporaryDirectory directory;
+    ManifestOrigin server;
+    auto downloader = MediaDownloader::create(directory.file("d.db"));
+    test::DownloadEvents events(*downloader);
+    const auto url = std::make_shared<utils::Url>(server.manifestUrl());
+    downloader->downloadPlaylist(url);
+    EXPECT_THROW(downloader->downloadPlaylist(url), YVException);
+    ASSERT_TRUE(test::pumpUntil([&] { return events.retrieved == 1; }, seconds(10)));
+    test::pumpFor(milliseconds(100));
+    EXPECT_EQ(events.retrieved, 1);
+    EXPECT_TRUE(events.retrievalFailures.empty());
+    EXPECT_EQ(server.origin.requestsFor("/a/b/m.mpd"), 1);
 }
 
 TEST(MediaDownloader, ASubscriberThatThrowsAfterTheRetrievalAddsNoSecondEvent) {

@@ -241,12 +241,14 @@ TEST(SharedDownloadFile, AFileThatAnEarlierVersionLetTwoDownloadsShareResumesAnd
 }
 
 const char* const ReaderDatabase = "YV_SHARED_READER_DATABASE";
+const char* const ReaderStarted = "YV_SHARED_READER_STARTED";
 
 /// Runs in a child process beside a download: reads the file as an application's status check, the
 /// offline server's test and a reader of items do, again and again, until it is killed.
 TEST(SharedDownloadFileReaderChild, ReadsTheFileUntilKilled) {
     const char* path = std::getenv(ReaderDatabase);
-    if (!path) GTEST_SKIP() << "runs only beside a download of a shared-file test";
+    const char* started = std::getenv(ReaderStarted);
+    if (!path || !started) GTEST_SKIP() << "runs only beside a download of a shared-file test";
     const auto end = std::chrono::steady_clock::now() + seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         try {
@@ -260,22 +262,26 @@ TEST(SharedDownloadFileReaderChild, ReadsTheFileUntilKilled) {
         } catch (const std::exception&) {
             // A file not yet finished is refused by the server; the reading goes on.
         } catch (const Error::Ptr&) {}
+        if (!exists(started)) touch(started);
     }
     std::_Exit(0);
 }
 
 TEST(SharedDownloadFile, NoReaderBesideADownloadMakesItFail) {
     constexpr int Runs = 8;
-    test::ContentOrigin origin(presentations(manifestWithSegments(40)));
+    test::ContentOrigin origin(presentations(manifestWithSegments(100)));
     int failed = 0;
     for (int run = 0; run < Runs; ++run) {
         test::TemporaryDirectory directory;
         const auto path = directory.file("d.db");
         auto downloader = test::downloaderWithManifest(path, origin.url(FirstManifest));
         downloader->downloadTrack(test::trackWithId(*downloader, "a1"));
-        const pid_t reader =
-            test::startTestChild("SharedDownloadFileReaderChild.*", {std::string(ReaderDatabase) + "=" + path});
+        const auto started = directory.file("reading");
+        const pid_t reader = test::startTestChild(
+            "SharedDownloadFileReaderChild.*",
+            {std::string(ReaderDatabase) + "=" + path, std::string(ReaderStarted) + "=" + started});
         ASSERT_GT(reader, 0);
+        EXPECT_TRUE(waitFor([&] { return exists(started); }, seconds(20))) << "run " << run;
         test::DownloadEvents events(*downloader);
         downloader->downloadTrack(test::trackWithId(*downloader, "v1"));
         const bool ended = test::pumpUntil([&] { return events.finished + events.failures.size() > 0; }, seconds(60));
