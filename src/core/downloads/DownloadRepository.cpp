@@ -78,11 +78,6 @@ size_t DownloadRepository::getItemCount() {
 }
 
 std::vector<DownloadItem::Ptr> DownloadRepository::getItemsFrom(size_t first) {
-    if (items.empty()) {
-        auto stored = readItemsFromDataSource();
-        if (first >= stored.size()) return {};
-        return std::vector<DownloadItem::Ptr>(stored.begin() + static_cast<std::ptrdiff_t>(first), stored.end());
-    }
     if (first >= items.size()) return {};
     return std::vector<DownloadItem::Ptr>(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
 }

@@ -30,7 +30,8 @@ public:
     std::vector<DownloadItem::Ptr> getItems();
     /// The number of stored items, as getItems().size() gives it, without copying the items.
     size_t getItemCount();
-    /// The stored items from the one at index first on, in the order of getItems().
+    /// The cached items from the one at index first on, in the order of getItems(): the items that
+    /// findItemByUrl knows, so that what is counted as stored is what the queue skips as stored.
     std::vector<DownloadItem::Ptr> getItemsFrom(size_t first);
     DownloadItem::Ptr findItemByUrl(const std::string& url);
     /// Stores the bytes in "binary" and returns their row id. Throws std::logic_error for a URL

@@ -51,6 +51,7 @@ MediaDownloader::MediaDownloader(const std::string& databasePath) : path(databas
     downloadQueue->itemDownloadedEvent += [this](FileDownloadQueue*, std::string) { handleItemDownloaded(); };
     downloadQueue->queueFailedEvent += [this](FileDownloadQueue*, Error::Ptr error) { handleQueueFailed(error); };
     if (!storedUrl.empty()) playlistUrl = std::make_shared<Url>(storedUrl);
+    manifestUrlText = storedUrl;
 }
 
 MediaDownloader::~MediaDownloader() {
@@ -156,7 +157,7 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
 
 void MediaDownloader::refuseAnotherStoredManifest() {
     const auto storedUrl = repository->getUserValue(PlaylistUrlKey);
-    if (storedUrl == playlistUrl->str() && repository->getUserValue(PlaylistKey) == originalPlaylist) return;
+    if (storedUrl == manifestUrlText && repository->getUserValue(PlaylistKey) == originalPlaylist) return;
     YV_THROW_LOGGED(nullptr, "The file " + path + " holds the download of another manifest (" + storedUrl +
                                  "); a file holds one download, so " + playlistUrl->str() + " cannot be chosen in it");
 }
@@ -343,6 +344,7 @@ void MediaDownloader::handlePlaylistFetched(FileFetcher* fetcher) {
         originalPlaylist = text;
         playlist = adopted;
         playlistUrl = fetcher->getUrl();
+        manifestUrlText = playlistUrl->str();
         neededKnown = false;
     } catch (const std::exception& e) {
         playlistFetching = false;

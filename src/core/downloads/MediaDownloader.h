@@ -112,6 +112,9 @@ private:
     std::shared_ptr<DownloadRepository> repository;
     FileFetcher::Ptr playlistFetcher;
     std::string originalPlaylist;
+    /// The manifest URL as the file holds it (restored) or will hold it (fetched): what a stored
+    /// manifest record is compared with, whatever form the URL class would give it now.
+    std::string manifestUrlText;
     /// The URLs that the scheduled tracks need, as they are stored; collected again only after the
     /// choice of tracks or the manifest changed (neededKnown false).
     std::unordered_set<std::string> neededKeys;

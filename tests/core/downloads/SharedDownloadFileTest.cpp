@@ -131,6 +131,29 @@ TEST(SharedDownloadFile, TheFirstManifestStoredWinsAndAChoiceForAnotherIsRefused
     expectFinishedAndServed(path, origin.url(FirstManifest), "/a/b/video/v1/seg-2000.m4s");
 }
 
+// The stored record is compared as it stands: a manifest URL that the file holds in another form than
+// the URL class writes (an upper-case scheme, as another writer may leave it) is still this download's.
+TEST(SharedDownloadFile, AFileWhoseManifestUrlIsStoredInAnotherFormResumes) {
+    test::ContentOrigin origin(presentations(test::RelativeManifest));
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("d.db");
+    const auto stored = "HTTP://" + origin.url(FirstManifest).substr(std::string("http://").size());
+    {
+        DownloadRepository repository(path);
+        repository.runInTransaction([&] {
+            repository.saveUserValue("playlist", test::RelativeManifest);
+            repository.saveUserValue("playlistUrl", stored);
+            repository.saveUserValue("a1", "1");
+        });
+    }
+    auto resumed = MediaDownloader::create(path);
+    test::DownloadEvents events(*resumed);
+    EXPECT_NO_THROW(resumed->start());
+    EXPECT_NO_THROW(resumed->downloadTrack(test::trackWithId(*resumed, "v1")));
+    ASSERT_TRUE(test::pumpUntil([&] { return events.finished + events.failures.size() > 0; }, seconds(10)));
+    EXPECT_EQ(events.finished, 1);
+}
+
 const char* const ChildDatabase = "YV_SHARED_DATABASE";
 const char* const ChildManifest = "YV_SHARED_MANIFEST";
 const char* const ChildReady = "YV_SHARED_READY";
