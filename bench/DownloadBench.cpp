@@ -326,8 +326,10 @@ int measureFile(const BenchOrigin& origin, const std::string& directory) {
     const std::string folder = BenchOrigin::folder(size, 0, 2);
     const auto result = download(origin, folder, directory + "/file.db", origin.url(folder + "/file.bin"));
     if (!result.finished) return 1;
+    // The item is held twice while it is stored: as fetched, and as the row that the database engine
+    // builds whole before it writes it. The goal guards against a third copy.
     const bool met = printFigure(
-        {"downloads.400MBFile.peakMemoryGrowth", (result.peakAfter - result.peakBefore) / 1e6, size / 1e6, "MB", 1.2});
+        {"downloads.400MBFile.peakMemoryGrowth", (result.peakAfter - result.peakBefore) / 1e6, size / 1e6, "MB", 2.1});
     printInformation("downloads.400MBFile.seconds", result.seconds, "s");
     return met ? 0 : 2;
 }

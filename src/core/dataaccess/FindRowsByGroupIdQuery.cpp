@@ -1,5 +1,7 @@
 #include "core/dataaccess/FindRowsByGroupIdQuery.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace yv::core::dataaccess {
@@ -18,7 +20,8 @@ const char* const siblingTest =
     "(r.id in (select v0.row_id from row_values v0, columns c0 where v0.textValue= ? and c0.name= ? and "
     "v0.column_id=c0.id and v0.group_id = ?))";
 const char* const closeTests = ")";
-const char* const order = " order by v.row_id, v.column_id";
+// No "order by": SQLite sorts a large result in a temporary file beside the database, which a full
+// disk refuses, and reading a store must need no free space. The values are put in order here.
 
 const char* connectorOf(Criteria::CriteriaOperator op) {
     switch (op) {
@@ -50,7 +53,6 @@ std::string FindRowsByGroupIdQuery::composeSqlQuery() {
         }
         sql += closeTests;
     }
-    sql += order;
     return sql;
 }
 
@@ -68,7 +70,13 @@ std::vector<DataRow::Ptr> FindRowsByGroupIdQuery::Execute() {
             }
         }
     }
-    std::vector<DataRow::Ptr> rows;
+    struct Found {
+        long long rowId;
+        long long columnId;
+        long long valueId;
+        std::shared_ptr<DataValue> value;
+    };
+    std::vector<Found> found;
     run(
         database, sql.c_str(),
         [this](SQLite::Statement& statement) {
@@ -92,14 +100,23 @@ std::vector<DataRow::Ptr> FindRowsByGroupIdQuery::Execute() {
             value->setGroupId(readId(statement.getColumn(4)));
             value->setBinary(readBytes(statement.getColumn(5), statement.getColumn(6)));
             value->setColumnName(readText(statement.getColumn(7)));
-            if (rows.empty() || rows.back()->getId() != value->getRowId()) {
-                auto row = std::make_shared<DataRow>();
-                row->setGroupId(groupId);
-                row->setId(value->getRowId());
-                rows.push_back(row);
-            }
-            rows.back()->addValue(value);
+            found.push_back(Found{statement.getColumn(3).getInt64(), statement.getColumn(2).getInt64(),
+                                  statement.getColumn(0).getInt64(), std::move(value)});
         });
+    // Rows by id, each row's values by column, as the store hands them out.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.rowId, a.columnId, a.valueId) < std::tie(b.rowId, b.columnId, b.valueId);
+    });
+    std::vector<DataRow::Ptr> rows;
+    for (auto& entry : found) {
+        if (rows.empty() || rows.back()->getId() != entry.value->getRowId()) {
+            auto row = std::make_shared<DataRow>();
+            row->setGroupId(groupId);
+            row->setId(entry.value->getRowId());
+            rows.push_back(row);
+        }
+        rows.back()->addValue(std::move(entry.value));
+    }
     YV_LOG_INFO(nullptr, "Query successfully executed fetched = %d, rows.", static_cast<int>(rows.size()));
     return rows;
 }

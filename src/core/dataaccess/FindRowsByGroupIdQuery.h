@@ -1,7 +1,8 @@
 #pragma once
 
 /// The store's search: the live rows of one group, all of them or those that satisfy a criteria tree, in
-/// one statement, ascending by row id with each row's values ascending by column id.
+/// one statement, ascending by row id with each row's values ascending by column id. The order is made in
+/// memory, so that a search writes no temporary file and runs on a full disk.
 ///
 /// Only the root's own siblings take part, joined by their operators with "and" binding before "or"; an
 /// operator other than Or and And is refused with Error 401 before anything runs. One thread, one call;

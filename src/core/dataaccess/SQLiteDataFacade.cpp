@@ -32,8 +32,10 @@ namespace {
 
 const char* const schemaVersionKey = "schemaVersion";
 constexpr int schemaVersion = 1;
-// No busy handler: a file that another connection has locked fails at once instead of waiting.
-constexpr int busyTimeoutMs = 0;
+// Other connections share the file (a second downloader, the offline server, a backup): a commit
+// waits this long for their reads to end, and a read for their commit, before it fails with 401
+// "database is locked". Every write of the store is short, so only a stuck connection meets it.
+constexpr int busyTimeoutMs = 5000;
 
 }  // namespace
 
@@ -158,6 +160,10 @@ void SQLiteDataFacade::setSavepoint() {
 
 void SQLiteDataFacade::releaseSavepoint() {
     TransactionQuery(database, TransactionQuery::Step::Release).Execute();
+}
+
+void SQLiteDataFacade::probeWrite() {
+    TransactionQuery(database, TransactionQuery::Step::ProbeWrite).Execute();
 }
 
 void SQLiteDataFacade::rollbackToSavepoint() {

@@ -58,6 +58,8 @@ public:
     void releaseSavepoint();
     /// Undoes the writes since setSavepoint and ends the savepoint; never throws, a failure is logged.
     void rollbackToSavepoint();
+    /// Inside a transaction: throws the failure of a write when the file cannot be written; leaves nothing.
+    void probeWrite();
 
 private:
     void OpenDatabase(std::string path);

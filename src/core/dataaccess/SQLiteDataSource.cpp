@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/Error.h"
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/dataaccess/BinaryDataType.h"
@@ -18,6 +19,7 @@ namespace yv::core::dataaccess {
 namespace {
 
 const char* const idKey = "id";
+constexpr int statementFailedCode = 401;
 const char* const journalSuffix = "-journal";
 const char* const memoryDatabaseName = ":memory:";
 // SQLite reads a name with this start as a URI, which may name a database kept only in memory, and
@@ -326,6 +328,22 @@ long long SQLiteDataSource::getLargestBinaryValue() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     validateState();
     return facade->getLargestBinaryValue();
+}
+
+void SQLiteDataSource::checkWritable() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    validateState();
+    if (!inTransaction) YV_THROW_LOGGED(nullptr, "The check for writing runs inside a transaction");
+    try {
+        facade->probeWrite();
+    } catch (const Error::Ptr& error) {
+        const std::string description = "The database file " + dbPath + " cannot be written: " +
+                                        (error ? error->getErrorDescription() : std::string("unknown failure"));
+        YV_LOG_ERROR(nullptr, "%s", description.c_str());
+        throw Error::Builder(error ? error->getErrorCode() : statementFailedCode)
+            .setErrorDescription(description)
+            .build();
+    }
 }
 
 void SQLiteDataSource::purge() {

@@ -5,9 +5,10 @@
 /// It owns its facade, and so its connection, until close or purge. Any thread may call it, and threads
 /// may share one store: a lock keeps its operations apart, so close and purge wait for a running one.
 /// Each Persist is one transaction (a savepoint inside runInTransaction): on any failure nothing of the
-/// row is stored, except the group that a refused row created. Several stores may be open over one file; a writer that
-/// meets another's write lock fails at once with Error 401. Opening points SQLITE_TMPDIR, process-wide, at the file's
-/// directory.
+/// row is stored, except the group that a refused row created. Several stores may be open over one file, in one
+/// process or several: an operation that meets another connection's lock waits for it up to five seconds, and only
+/// then fails with Error 401 "database is locked". Reading writes nothing, also no temporary file, so a store on a
+/// full disk is read as on any other. Opening points SQLITE_TMPDIR, process-wide, at the file's directory.
 
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ public:
     void purge() override;
     /// The most bytes that one binary value may have, as the file was opened.
     long long getLargestBinaryValue();
+    /// Inside runInTransaction: throws Error::Ptr 401, naming the file, when the file cannot be written
+    /// (a read-only file, or a folder in which no journal can be made). Writes nothing.
+    void checkWritable();
 
 private:
     void setupSQLiteTmpDirectory();

@@ -11,6 +11,11 @@ constexpr int noTransactionErrorCode = 1;
 
 // ROLLBACK TO leaves the savepoint open, so the release that follows it ends the savepoint either way.
 const char* const rollbackToSavepoint = "ROLLBACK TO yv_persist; RELEASE yv_persist";
+// A change of a page is what needs the file and its journal to be writable; a record of the meta table,
+// which no reader looks for, makes one.
+const char* const probeSavepoint = "SAVEPOINT yv_probe";
+const char* const probeWrite = "INSERT INTO meta(key, value) VALUES ('', '')";
+const char* const undoProbe = "ROLLBACK TO yv_probe; RELEASE yv_probe";
 
 void rollBack(SQLiteConnection& database, const char* statements) {
     try {
@@ -47,6 +52,16 @@ int TransactionQuery::Execute() {
             return 0;
         case Step::RollbackToSavepoint:
             rollBack(*database, rollbackToSavepoint);
+            return 0;
+        case Step::ProbeWrite:
+            runChange(database, probeSavepoint, noBinds);
+            try {
+                runChange(database, probeWrite, noBinds);
+            } catch (...) {
+                rollBack(*database, undoProbe);
+                throw;
+            }
+            rollBack(*database, undoProbe);
             return 0;
     }
     return 0;

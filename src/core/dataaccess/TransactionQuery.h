@@ -5,7 +5,9 @@
 ///
 /// Beginning takes the write lock at once, so no other connection writes until the commit or rollback.
 /// A failed begin, commit, savepoint or release is thrown by the store's failure rule; a failed rollback
-/// is only logged, since it runs while another failure is on its way to the caller. One thread, one call.
+/// is only logged, since it runs while another failure is on its way to the caller. ProbeWrite, inside a
+/// transaction, writes a record and undoes it at once, so that a file that cannot be written fails it
+/// with the store's failure rule and nothing is left. One thread, one call.
 
 #include <memory>
 
@@ -15,7 +17,7 @@ namespace yv::core::dataaccess {
 
 class TransactionQuery : public SQLiteQuery<int> {
 public:
-    enum class Step { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
+    enum class Step { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint, ProbeWrite };
 
     TransactionQuery(std::shared_ptr<SQLiteConnection> database, Step step);
     int Execute() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,11 @@ std::vector<DownloadItem::Ptr> DownloadRepository::getItems() {
 size_t DownloadRepository::getItemCount() {
     if (!items.empty()) return items.size();
     return readItemsFromDataSource().size();
+}
+
+std::vector<DownloadItem::Ptr> DownloadRepository::getItemsFrom(size_t first) {
+    if (first >= items.size()) return {};
+    return std::vector<DownloadItem::Ptr>(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
 }
 
 DownloadItem::Ptr DownloadRepository::findItemByUrl(const std::string& url) {
@@ -150,9 +156,7 @@ void DownloadRepository::removeUserValue(const std::string& key) {
     const auto found = userRowIds.find(key);
     if (found == userRowIds.end()) return;
     const auto rowIds = found->second;
-    userValuesLoaded = false;
-    userValues.clear();
-    userRowIds.clear();
+    forgetUserValues();
     for (const auto& rowId : rowIds) dataSource->Delete(rowId);
 }
 
@@ -187,16 +191,29 @@ std::vector<MediaTrack::Ptr> DownloadRepository::getSideloadTracks() {
 void DownloadRepository::runInTransaction(const std::function<void()>& work) {
     const auto sideloadCount = sideloadTracks.size();
     try {
-        dataSource->runInTransaction(work);
+        dataSource->runInTransaction([&] {
+            forgetUserValues();
+            work();
+        });
     } catch (...) {
         // The file no longer holds what work saved, so neither may the caches: the user values are
         // read again on next use, and the tracks saved by work are dropped.
-        userValuesLoaded = false;
-        userValues.clear();
-        userRowIds.clear();
+        forgetUserValues();
         sideloadTracks.resize(sideloadCount);
         throw;
     }
+}
+
+void DownloadRepository::checkWritable() {
+    const auto sqlite = std::dynamic_pointer_cast<dataaccess::SQLiteDataSource>(dataSource);
+    // Another store says that it cannot write when it is written.
+    if (sqlite) sqlite->checkWritable();
+}
+
+void DownloadRepository::forgetUserValues() {
+    userValuesLoaded = false;
+    userValues.clear();
+    userRowIds.clear();
 }
 
 std::vector<DownloadItem::Ptr> DownloadRepository::readItemsFromDataSource() {

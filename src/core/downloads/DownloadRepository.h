@@ -30,6 +30,9 @@ public:
     std::vector<DownloadItem::Ptr> getItems();
     /// The number of stored items, as getItems().size() gives it, without copying the items.
     size_t getItemCount();
+    /// The cached items from the one at index first on, in the order of getItems(): the items that
+    /// findItemByUrl knows, so that what is counted as stored is what the queue skips as stored.
+    std::vector<DownloadItem::Ptr> getItemsFrom(size_t first);
     DownloadItem::Ptr findItemByUrl(const std::string& url);
     /// Stores the bytes in "binary" and returns their row id. Throws std::logic_error for a URL
     /// that is stored already.
@@ -54,14 +57,20 @@ public:
 
     /// Runs the writes that work makes through this repository as one transaction of the store: all
     /// of them are stored when work returns, none when it throws, and the exception passes on. The
-    /// user values and side-loaded tracks that work saved are then forgotten by the caches too.
+    /// user values and side-loaded tracks that work saved are then forgotten by the caches too. The
+    /// user values that work reads are those of the file under the transaction's write lock, which
+    /// another connection may have changed since they were last read.
     void runInTransaction(const std::function<void()>& work);
+    /// Inside runInTransaction: throws the store's Error::Ptr (401) when the file cannot be written,
+    /// as a read-only file, or a file in a folder where no journal can be made; writes nothing.
+    void checkWritable();
 
 private:
     std::vector<DownloadItem::Ptr> readItemsFromDataSource();
     std::vector<media::playlist::MediaTrack::Ptr> getSideloadedTracksFromDataSource();
     media::playlist::MediaTrack::Ptr createSideloadTrack(dataaccess::DataSource::RowPtr& row);
     void loadUserValues();
+    void forgetUserValues();
     void writeQueueRow(const DownloadItem::Ptr& item);
     void cacheItem(const DownloadItem::Ptr& item);
 

@@ -211,9 +211,11 @@ void FileFetcher::handleFailure(Error::Ptr error) {
         dropBody();
     } catch (const std::exception& e) {
         // A retry that cannot even start must still end the fetch, or its owner would wait for ever.
-        timer->stop();
         error = NetworkError::Builder(TransportErrorCode).setErrorDescription(e.what()).setUrl(urlText(url)).build();
     }
+    // The fetch has one outcome: an attempt given up by the timeout must neither restart the timer
+    // with late data nor finish after this event.
+    abort();
     fetchFailedEvent(this, error);
 }
 

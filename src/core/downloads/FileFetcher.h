@@ -10,8 +10,8 @@
 /// limit given to the constructor: one that announces more, or passes it while it arrives, fails the
 /// fetch at once, without a retry, and leaves the buffer empty. A body for which memory runs out
 /// fails its attempt like a transport failure. After any other fetchFailedEvent the buffer holds
-/// what the last attempt received; an attempt that timed out stays open until abort() or release,
-/// and may still finish.
+/// what the last attempt received. A fetch raises exactly one of the two events: the last attempt
+/// is aborted before fetchFailedEvent, also one that timed out, so nothing of it follows.
 
 #include <limits>
 #include <memory>

@@ -9,10 +9,9 @@ namespace yv::core::downloads {
 
 LocalContentServer::LocalContentServer(const std::string& databasePath) : path(databasePath) {
     downloader = MediaDownloader::create(path);
-    // A file in which no track was chosen holds nothing to play, though nothing of it is missing.
-    if (!downloader->isDownloadFinished() || downloader->getScheduledTracks().empty()) {
-        YV_THROW_LOGGED(nullptr, "MediaDownloader is not at finished state");
-    }
+    // The downloader's own test, which a file with nothing chosen fails, so that the application and
+    // the server agree on every file.
+    if (!downloader->isDownloadFinished()) YV_THROW_LOGGED(nullptr, "MediaDownloader is not at finished state");
     server = network::LocalHttpServer::create(IOProviderFactory().createIOProvider(downloader));
 }
 

@@ -51,6 +51,7 @@ MediaDownloader::MediaDownloader(const std::string& databasePath) : path(databas
     downloadQueue->itemDownloadedEvent += [this](FileDownloadQueue*, std::string) { handleItemDownloaded(); };
     downloadQueue->queueFailedEvent += [this](FileDownloadQueue*, Error::Ptr error) { handleQueueFailed(error); };
     if (!storedUrl.empty()) playlistUrl = std::make_shared<Url>(storedUrl);
+    manifestUrlText = storedUrl;
 }
 
 MediaDownloader::~MediaDownloader() {
@@ -71,6 +72,8 @@ MediaDownloader::Ptr MediaDownloader::create(const std::string& path) {
 void MediaDownloader::downloadPlaylist(Url::Ptr url) {
     if (!url) YV_THROW_LOGGED(nullptr, "No playlist URL given");
     if (playlist) YV_THROW_LOGGED(nullptr, "Playlist was already downloaded");
+    // Each call ends in one event; a second call would take the first one's away.
+    if (playlistFetching) YV_THROW_LOGGED(nullptr, "The playlist is being downloaded already");
     dropPlaylistFetcher();
     YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->str().c_str());
     playlistUrl = url;
@@ -82,7 +85,13 @@ void MediaDownloader::downloadPlaylist(Url::Ptr url) {
     playlistFetcher = std::make_shared<FileFetcher>(url, limit);
     playlistFetcher->fetchFinishedEvent += [this](FileFetcher* fetcher) { handlePlaylistFetched(fetcher); };
     playlistFetcher->fetchFailedEvent += [this](FileFetcher*, Error::Ptr error) { handlePlaylistFetchFailed(error); };
-    playlistFetcher->fetch();
+    playlistFetching = true;
+    try {
+        playlistFetcher->fetch();
+    } catch (...) {
+        playlistFetching = false;
+        throw;
+    }
 }
 
 MediaPlaylist::Ptr MediaDownloader::getPlaylist() const {
@@ -117,9 +126,12 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
         urls.insert(urls.end(), more.begin(), more.end());
     }
     // One transaction: a kill or a failure leaves either the whole choice, together with the manifest
-    // that it needs, or nothing of it.
+    // that it needs, or nothing of it. What the file holds is read under its write lock, since
+    // another downloader, in this process or another, may have chosen since this one read it.
     repository->runInTransaction([&] {
-        if (!hasCachedData()) {
+        if (hasCachedData()) {
+            refuseAnotherStoredManifest();
+        } else {
             YV_LOG_DEBUG(nullptr, "Saving playlist in db = %s", originalPlaylist.c_str());
             // Half a record, left by an older version killed between its two writes, must not pair
             // with this manifest.
@@ -131,9 +143,23 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
         YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
         if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
         handleSideloadTrack(track);
+        // Refused now, before anything is fetched that could not be stored.
+        for (const auto& url : urls) {
+            if (!repository->findItemByUrl(url->str())) {
+                repository->checkWritable();
+                break;
+            }
+        }
     });
-    totalCount = -1;
+    neededKnown = false;
     for (const auto& url : urls) downloadQueue->schedule(url);
+}
+
+void MediaDownloader::refuseAnotherStoredManifest() {
+    const auto storedUrl = repository->getUserValue(PlaylistUrlKey);
+    if (storedUrl == manifestUrlText && repository->getUserValue(PlaylistKey) == originalPlaylist) return;
+    YV_THROW_LOGGED(nullptr, "The file " + path + " holds the download of another manifest (" + storedUrl +
+                                 "); a file holds one download, so " + playlistUrl->str() + " cannot be chosen in it");
 }
 
 void MediaDownloader::start() {
@@ -164,7 +190,10 @@ bool MediaDownloader::isStarted() const {
 }
 
 bool MediaDownloader::isDownloadFinished() {
-    return playlist && downloadQueue->isEmpty() && getTotalChunksCount() == getDownloadedChunksCount();
+    if (!playlist || !downloadQueue->isEmpty()) return false;
+    countItems();
+    // Nothing chosen is nothing to play.
+    return !neededKeys.empty() && storedNeeded == neededKeys.size();
 }
 
 bool MediaDownloader::hasCachedData() {
@@ -178,22 +207,36 @@ float MediaDownloader::getProgress() {
 }
 
 int MediaDownloader::getTotalChunksCount() {
-    if (!playlist) return 0;
-    if (totalCount >= 0) return totalCount;
-    // One URL named twice is fetched and stored once, so it counts once.
-    std::unordered_set<std::string> keys;
-    for (const auto& track : getScheduledTracks()) {
-        if (!track->getUrl().empty()) keys.insert(countingKey(track->getUrl()));
-        for (const auto& chunk : track->getChunks()) {
-            if (chunk && !chunk->getUrl().empty()) keys.insert(countingKey(chunk->getUrl()));
-        }
-    }
-    totalCount = static_cast<int>(keys.size());
-    return totalCount;
+    countItems();
+    return static_cast<int>(neededKeys.size());
 }
 
 int MediaDownloader::getDownloadedChunksCount() {
-    return static_cast<int>(repository->getItemCount());
+    countItems();
+    return static_cast<int>(storedNeeded);
+}
+
+void MediaDownloader::countItems() {
+    if (!neededKnown) {
+        neededKeys.clear();
+        storedNeeded = 0;
+        itemsCounted = 0;
+        // One URL named twice is fetched and stored once, so it counts once.
+        for (const auto& track : getScheduledTracks()) {
+            if (!track->getUrl().empty()) neededKeys.insert(countingKey(track->getUrl()));
+            for (const auto& chunk : track->getChunks()) {
+                if (chunk && !chunk->getUrl().empty()) neededKeys.insert(countingKey(chunk->getUrl()));
+            }
+        }
+        neededKnown = true;
+    }
+    // Items that no chosen track needs (another manifest's, in a file that an older version let two
+    // downloads share) are stored but count for nothing. The repository holds each URL once.
+    const auto added = repository->getItemsFrom(itemsCounted);
+    for (const auto& item : added) {
+        if (neededKeys.count(item->getUrl())) ++storedNeeded;
+    }
+    itemsCounted += added.size();
 }
 
 int MediaDownloader::getScheduledChunksCount() {
@@ -301,17 +344,27 @@ void MediaDownloader::handlePlaylistFetched(FileFetcher* fetcher) {
         originalPlaylist = text;
         playlist = adopted;
         playlistUrl = fetcher->getUrl();
-        totalCount = -1;
-        playlistRetrievedEvent(this);
+        manifestUrlText = playlistUrl->str();
+        neededKnown = false;
     } catch (const std::exception& e) {
-        if (alive.expired()) return;
+        playlistFetching = false;
         YV_LOG_ERROR(nullptr, "Exception : %s", e.what());
         playlistRetrievalFailedEvent(this, Error::Builder(ParseErrorCode).setErrorDescription(e.what()).build());
+        return;
+    }
+    playlistFetching = false;
+    try {
+        playlistRetrievedEvent(this);
+    } catch (const std::exception& e) {
+        // The manifest was retrieved and stays adopted; its one event has been raised.
+        if (alive.expired()) return;
+        YV_LOG_ERROR(nullptr, "A subscriber of the retrieved playlist failed: %s", e.what());
     }
 }
 
 void MediaDownloader::handlePlaylistFetchFailed(Error::Ptr error) {
     YV_LOG_DEBUG(nullptr, "Playlist retrieval failed");
+    playlistFetching = false;
     playlistRetrievalFailedEvent(this, error);
 }
 
@@ -330,6 +383,7 @@ void MediaDownloader::handleQueueFailed(Error::Ptr error) {
 }
 
 void MediaDownloader::dropPlaylistFetcher() {
+    playlistFetching = false;
     if (!playlistFetcher) return;
     playlistFetcher->fetchFinishedEvent.clear();
     playlistFetcher->fetchFailedEvent.clear();

@@ -12,9 +12,18 @@
 /// which a new downloader either resumes or starts without a manifest. Only choosing a track writes
 /// the file, so a downloader that is only read (the offline server's) never changes it. A manifest
 /// longer than the reader takes fails its retrieval with 302 as soon as that is known.
+///
+/// A file holds one download: the first manifest stored in it wins, and a choice made for another
+/// manifest (by a second downloader over the same file, in this process or another) is refused with
+/// YVException, decided from the file under its write lock. Finished means that every item the chosen
+/// tracks need is stored, and a download with nothing chosen is not finished; a start() that fetches
+/// nothing therefore finds the download finished. A choice or start() that would fetch is refused
+/// at once, with the store's Error::Ptr, when the file cannot be written. Each downloadPlaylist
+/// ends in exactly one of the two retrieval events.
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Error.h"
@@ -51,11 +60,14 @@ public:
     void start();
     void stop();
     bool isStarted() const;
+    /// A manifest, at least one chosen track, and every item of the chosen tracks stored.
     bool isDownloadFinished();
     /// Whether the file holds a manifest together with its URL.
     bool hasCachedData();
     float getProgress();
+    /// The distinct URLs that the chosen tracks need.
     int getTotalChunksCount();
+    /// How many of those are stored; items stored for no chosen track do not count.
     int getDownloadedChunksCount();
     int getScheduledChunksCount();
     std::shared_ptr<std::vector<char>> readChunk(const std::string& url);
@@ -83,6 +95,10 @@ private:
     std::vector<media::playlist::MediaTrack::Ptr> tracksWithId(const std::string& id);
     bool isScheduled(const media::playlist::MediaTrack::Ptr& track);
     std::string countingKey(const std::string& text) const;
+    /// Brings neededKeys and storedNeeded up to date with the choice and the stored items.
+    void countItems();
+    /// Inside the choice's transaction: throws when the file holds another manifest than this one's.
+    void refuseAnotherStoredManifest();
     void handlePlaylistFetched(FileFetcher* fetcher);
     void handlePlaylistFetchFailed(Error::Ptr error);
     void handleItemDownloaded();
@@ -96,8 +112,18 @@ private:
     std::shared_ptr<DownloadRepository> repository;
     FileFetcher::Ptr playlistFetcher;
     std::string originalPlaylist;
-    /// -1 until counted; counted again only after the choice of tracks or the manifest changed.
-    int totalCount = -1;
+    /// The manifest URL as the file holds it (restored) or will hold it (fetched): what a stored
+    /// manifest record is compared with, whatever form the URL class would give it now.
+    std::string manifestUrlText;
+    /// The URLs that the scheduled tracks need, as they are stored; collected again only after the
+    /// choice of tracks or the manifest changed (neededKnown false).
+    std::unordered_set<std::string> neededKeys;
+    bool neededKnown = false;
+    /// How many of neededKeys are stored, over the repository's first itemsCounted items.
+    size_t storedNeeded = 0;
+    size_t itemsCounted = 0;
+    /// Between downloadPlaylist and the one event that ends it.
+    bool playlistFetching = false;
     /// Expires with the downloader, so that a handler can tell that a subscriber released it.
     std::shared_ptr<char> lifetime = std::make_shared<char>();
 };

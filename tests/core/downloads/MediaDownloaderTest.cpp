@@ -16,6 +16,7 @@
 #include "core/downloads/LocalContentServer.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackOrigin.h"
 #include "support/MainQueuePump.h"
 
 namespace yv::core::downloads {
@@ -598,6 +599,62 @@ TEST(MediaDownloader, ASubscriberMayFetchTheManifestAgainAfterAFailedRetrieval) 
     ASSERT_EQ(events.retrievalFailures.size(), 1u);
     EXPECT_EQ(events.retrievalFailures[0]->getErrorCode(), 302);
     EXPECT_NE(test::trackWithId(*downloader, "v1"), nullptr);
+}
+
+// Every attempt stalls past the inactivity limit; the last one's body then arrives after all. The
+// call has had its one outcome, the failure, and nothing follows it.
+TEST(MediaDownloader, AManifestThatStallsOnEveryAttemptEndsInOneFailureThoughItsBodyArrivesLater) {
+    const std::string manifest = test::RelativeManifest;
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(manifest.size()) + "\r\n\r\n";
+    const auto half = manifest.substr(0, manifest.size() / 2);
+    test::LoopbackOrigin origin;
+    origin.enqueue(test::OriginReply().send(head + half).stayOpen());
+    origin.enqueue(test::OriginReply().send(head + half).stayOpen());
+    const auto late = milliseconds((FileFetcher::InactivityTimeoutSeconds + 3) * 1000);
+    origin.enqueue(test::OriginReply().send(head + half).pause(late).send(manifest.substr(half.size())).stayOpen());
+    test::TemporaryDirectory directory;
+    auto downloader = MediaDownloader::create(directory.file("d.db"));
+    test::DownloadEvents events(*downloader);
+    downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url("/m.mpd")));
+    const auto limit = seconds(3 * FileFetcher::InactivityTimeoutSeconds + 10);
+    ASSERT_TRUE(test::pumpUntil([&] { return !events.retrievalFailures.empty(); }, limit));
+    EXPECT_EQ(events.retrievalFailures[0]->getErrorCode(), 202);
+    // Past the moment at which the rest of the body reaches the client.
+    test::pumpFor(seconds(6));
+    EXPECT_EQ(events.retrievalFailures.size(), 1u);
+    EXPECT_EQ(events.retrieved, 0);
+    EXPECT_EQ(downloader->getPlaylist(), nullptr);
+    EXPECT_EQ(origin.requests().size(), 3u);
+}
+
+// A second call would take the first one's outcome away, so it is refused while the first runs.
+TEST(MediaDownloader, ASecondManifestFetchWhileOneRunsIsRefusedAndTheFirstEndsInOneEvent) {
+    test::TemporaryDirectory directory;
+    ManifestOrigin server;
+    auto downloader = MediaDownloader::create(directory.file("d.db"));
+    test::DownloadEvents events(*downloader);
+    const auto url = std::make_shared<utils::Url>(server.manifestUrl());
+    downloader->downloadPlaylist(url);
+    EXPECT_THROW(downloader->downloadPlaylist(url), YVException);
+    ASSERT_TRUE(test::pumpUntil([&] { return events.retrieved == 1; }, seconds(10)));
+    test::pumpFor(milliseconds(100));
+    EXPECT_EQ(events.retrieved, 1);
+    EXPECT_TRUE(events.retrievalFailures.empty());
+    EXPECT_EQ(server.origin.requestsFor("/a/b/m.mpd"), 1);
+}
+
+TEST(MediaDownloader, ASubscriberThatThrowsAfterTheRetrievalAddsNoSecondEvent) {
+    test::TemporaryDirectory directory;
+    ManifestOrigin server;
+    auto downloader = MediaDownloader::create(directory.file("d.db"));
+    test::DownloadEvents events(*downloader);
+    downloader->playlistRetrievedEvent += [](MediaDownloader*) { throw std::runtime_error("the application gave up"); };
+    downloader->downloadPlaylist(std::make_shared<utils::Url>(server.manifestUrl()));
+    ASSERT_TRUE(test::pumpUntil([&] { return events.retrieved == 1; }, seconds(10)));
+    test::pumpFor(milliseconds(100));
+    EXPECT_TRUE(events.retrievalFailures.empty());
+    EXPECT_NE(downloader->getPlaylist(), nullptr);
+    EXPECT_FALSE(downloader->isDownloadFinished());
 }
 
 }  // namespace

@@ -229,6 +229,8 @@ JNIEXPORT void JNICALL Java_com_yorvane_cpp_internal_download_MediaDownloader_jn
         YV_LOG_DEBUG(nullptr, "jniDownloadPlaylist()");
         MediaDownloader* downloader = downloaderOf(env, self);
         YV_LOG_DEBUG(nullptr, "jniDownloadPlaylist() %p", logPointer(downloader));
+        // A null string would become the empty URL, whose fetch fails only later, through a callback.
+        if (!url) throw YVException("No playlist URL given");
         if (downloader->getPlaylist()) {
             YV_LOG_DEBUG(nullptr, "Playlist is already downloaded!");
             throw YVException("Playlist is already downloaded");

@@ -226,8 +226,15 @@ public class DownloaderNativesTest {
         assertRaises("Request to download a track when playlist is NULL", () -> downloader.downloadTrack("v1"));
         downloader.close();
 
+        MediaDownloader unfetched = new MediaDownloader(path);
+        assertRaises("No playlist URL given", () -> unfetched.downloadPlaylist(null));
+        unfetched.close();
+
         RecordingListener listener = new RecordingListener();
         try (MediaDownloader fetched = DownloadSupport.retrieved(path, manifestUrl, listener)) {
+            // Retrieved but nothing chosen: nothing to play, as the server says too.
+            assertFalse(fetched.isDownloadComplete());
+            assertRaises("MediaDownloader is not at finished state", () -> new LocalContentServer(path));
             assertRaises("Track ID Specified is not valid", () -> fetched.downloadTrack("v3"));
             assertRaises("Playlist is already downloaded", () -> fetched.downloadPlaylist(manifestUrl));
             assertRaises("Download isn't started!", fetched::stop);

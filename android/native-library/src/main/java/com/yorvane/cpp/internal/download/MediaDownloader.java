@@ -50,7 +50,10 @@ public class MediaDownloader implements AutoCloseable {
         this.listener = listener;
     }
 
-    /** Fetches the manifest; the listener hears whether it arrived. */
+    /**
+     * Fetches the manifest; the listener hears once whether it arrived. Throws for a null URL, and
+     * while an earlier call's fetch still runs.
+     */
     public void downloadPlaylist(String url) {
         jniDownloadPlaylist(url);
     }
@@ -92,6 +95,10 @@ public class MediaDownloader implements AutoCloseable {
         return jniIsDownloading();
     }
 
+    /**
+     * Whether the file holds a manifest, a chosen track, and every item that the chosen tracks need:
+     * the files that a {@code LocalContentServer} serves.
+     */
     public boolean isDownloadComplete() {
         return jniIsDownloadComplete();
     }

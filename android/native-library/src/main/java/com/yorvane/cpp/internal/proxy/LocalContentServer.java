@@ -3,7 +3,8 @@ package com.yorvane.cpp.internal.proxy;
 /**
  * Serves a finished download to a player on this device, over HTTP on the loopback address.
  *
- * <p>The constructor refuses a download that is not finished. The player asks for
+ * <p>The constructor refuses a download that is not finished, exactly the files for which
+ * {@code MediaDownloader.isDownloadComplete()} is false. The player asks for
  * {@link #getLocalUrl()} while the server runs. Use one object from one thread at a time; the
  * server answers on a thread of its own. {@link #close()} stops a running server.
  */
