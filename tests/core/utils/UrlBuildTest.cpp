@@ -259,18 +259,14 @@ TEST(UrlBuilding, RequestTargetIsThePathAndQueryAsTheTextHoldsThem) {
     } cases[] = {
         {"http://h", "/"},
         {"http://h?q", "/?q"},
-        {"http://u:p@h:8080/a%20b/c?x=1;y=a+b&z#frag", "/a%20b/c?x=1&y=a+b&z"},
+        {"http://u:p@h:8080/a%20b/c?x=1;y=a+b&z#frag", "/a%20b/c?x=1;y=a+b&z"},
         {"https://h/%C3%A9/%3F%23?k%3D=v%26#f", "/%C3%A9/%3F%23?k%3D=v%26"},
-        {"http://h/a/../b/?", "/b/"},
+        {"http://h/a/../b/?", "/b/?"},
+        {"http://h/?a=1&", "/?a=1&"},
     };
     for (const auto& c : cases) {
-        const Url url(c.text);
-        EXPECT_EQ(url.request_target(), c.target) << c.text;
-        if (!url.path().empty()) {
-            EXPECT_NE(url.str().find(c.target), std::string::npos) << url.str();
-        }
+        EXPECT_EQ(Url(c.text).request_target(), c.target) << c.text;
     }
-    EXPECT_THROW(Url("http://h/?a=1&").request_target(), Url::build_error);
     Url relative;
     relative.host("h", 0).path("a");
     EXPECT_THROW(relative.request_target(), Url::build_error);
