@@ -253,8 +253,8 @@ void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::stri
             const auto parts = UrlReference::split(text);
             return !parts.hasScheme && !parts.hasAuthority && !parts.path.empty() && parts.path[0] == '/';
         };
-        const bool rooted = isRooted(segmentTemplate->getMediaTemplate()) ||
-                            isRooted(segmentTemplate->getInitializationTemplate());
+        const bool rooted =
+            isRooted(segmentTemplate->getMediaTemplate()) || isRooted(segmentTemplate->getInitializationTemplate());
         const auto localised = [&](const std::string& text) {
             const auto parts = UrlReference::split(text);
             if (parts.hasScheme || parts.hasAuthority) return servedPath(UrlReference::resolve(setBase, text));

@@ -97,8 +97,9 @@ Components split(std::string_view reference) {
     if (reference.substr(position, 2) == "//") {
         const auto authorityEnd = reference.find_first_of("/?#", position + 2);
         parts.hasAuthority = true;
-        parts.authority = std::string(reference.substr(
-            position + 2, authorityEnd == std::string_view::npos ? std::string_view::npos : authorityEnd - position - 2));
+        parts.authority = std::string(reference.substr(position + 2, authorityEnd == std::string_view::npos
+                                                                         ? std::string_view::npos
+                                                                         : authorityEnd - position - 2));
         position = authorityEnd == std::string_view::npos ? reference.size() : authorityEnd;
     }
     const auto pathEnd = reference.find_first_of("?#", position);

@@ -190,8 +190,8 @@ void exerciseText(const std::string& text, Inputs& inputs) {
     const Url url(text);
     const std::string failed = attempt(text, "host", [&] { url.host(); });
     const std::function<void()> readers[] = {
-        [&] { url.scheme(); }, [&] { url.user_info(); }, [&] { url.port(); },           [&] { url.path(); },
-        [&] { url.query(); },  [&] { url.fragment(); },
+        [&] { url.scheme(); }, [&] { url.user_info(); }, [&] { url.port(); },
+        [&] { url.path(); },   [&] { url.query(); },     [&] { url.fragment(); },
     };
     for (const auto& read : readers) {
         const std::string outcome = attempt(text, "a reader", read);
