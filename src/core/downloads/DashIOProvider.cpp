@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <unordered_set>
 
 #include "core/Log.h"
@@ -12,6 +13,7 @@
 #include "core/media/playlist/dash/DashMediaTrack.h"
 #include "core/media/playlist/dash/DashParser.h"
 #include "core/utils/Url.h"
+#include "core/utils/UrlSyntax.h"
 #include "core/utils/UrlText.h"
 
 namespace yv::core::downloads {
@@ -41,6 +43,29 @@ const char* const OtherOriginSegment = "_origin";
 std::string normalisedOrAsWritten(const std::string& text) {
     auto normalised = utils::urltext::normalise(text);
     return normalised.malformedEscape == std::string::npos ? normalised.text : text;
+}
+
+/// A target with every escape decoded and its query entries in sorted order: what is left alike when
+/// a player decodes the path and rebuilds the query from its entries, as GStreamer 1.22 does. No value
+/// for a malformed escape.
+std::optional<std::string> looseTarget(const std::string& target) {
+    const auto parts = UrlReference::split(target);
+    auto path = utils::urlsyntax::percentDecode(parts.path);
+    if (!path) return std::nullopt;
+    std::vector<std::string> entries;
+    size_t begin = 0;
+    while (parts.hasQuery && begin <= parts.query.size()) {
+        const auto end = std::min(parts.query.find_first_of("&;", begin), parts.query.size());
+        auto entry = utils::urlsyntax::percentDecode(std::string_view(parts.query).substr(begin, end - begin));
+        if (!entry) return std::nullopt;
+        if (!entry->empty()) entries.push_back(std::move(*entry));
+        begin = end + 1;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string text = std::move(*path);
+    if (parts.hasQuery) text += "?";
+    for (size_t i = 0; i < entries.size(); ++i) text += (i == 0 ? "" : "&") + entries[i];
+    return text;
 }
 
 /// The first segment of an absolute path, without its slashes.
@@ -303,7 +328,13 @@ void DashIOProvider::addSideloadTracks(std::shared_ptr<DashMediaPlaylist> copy) 
 const std::string* DashIOProvider::keyOfTarget(const std::string& target) {
     indexKeys();
     const auto found = textsByTarget.find(target);
-    return found == textsByTarget.end() ? nullptr : &found->second;
+    if (found != textsByTarget.end()) return &found->second;
+    // Some players decode the escapes of what the copy names, and rebuild its query, before they ask
+    // for it: such a request names the item whose target is alike so, as long as only one is.
+    const auto decoded = looseTarget(target);
+    if (!decoded) return nullptr;
+    const auto alike = textsByDecodedTarget.find(*decoded);
+    return alike == textsByDecodedTarget.end() || alike->second.empty() ? nullptr : &alike->second;
 }
 
 void DashIOProvider::indexKeys() {
@@ -343,6 +374,13 @@ void DashIOProvider::indexKeys() {
     // A side-loaded file is also found by its own path, as long as that names no other item.
     for (const auto& item : items) {
         if (item.sideloaded) textsByTarget.emplace(UrlReference::requestTarget(item.url), item.text);
+    }
+    for (const auto& entry : textsByTarget) {
+        const auto decoded = looseTarget(entry.first);
+        if (!decoded) continue;
+        const auto added = textsByDecodedTarget.emplace(*decoded, entry.second);
+        // Two items that differ only in escapes are told apart by their escapes alone.
+        if (!added.second && added.first->second != entry.second) added.first->second.clear();
     }
     keysIndexed = true;
 }

@@ -8,7 +8,9 @@
 /// Each item is served at a path of its own: its path at the origin with its query, as the manifest
 /// names it, below "/_origin/SCHEME/HOST:PORT" when its origin is not the manifest's (the segment is
 /// lengthened with "_" while the manifest's origin has a path that begins with it). A side-loaded
-/// file is found by its own path too, unless that is another item's.
+/// file is found by its own path too, unless that is another item's. A player that decodes the
+/// copy's escapes and reorders its query entries before it asks still finds an item, unless two
+/// items are alike so.
 ///
 /// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
 /// is touched by no other thread while the server runs. Runs on the server's thread, one request at
@@ -65,6 +67,9 @@ private:
     /// The texts by which the manifest names the items, by the target that the served copy gives each;
     /// filled on first use.
     std::unordered_map<std::string, std::string> textsByTarget;
+    /// The same texts by their targets decoded, with the query entries sorted; "" where two items are
+    /// alike so.
+    std::unordered_map<std::string, std::string> textsByDecodedTarget;
     bool keysIndexed = false;
     std::string manifestOrigin;
     std::string otherOriginSegment;

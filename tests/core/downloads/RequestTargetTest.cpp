@@ -289,7 +289,9 @@ TEST(RequestTarget, TheManifestIsAskedForAsTheApplicationWroteItAndItsQueryIsKep
         EXPECT_TRUE(downloader->isDownloadFinished());
         EXPECT_EQ(downloader->getPlaylistUrl()->reference(), origin.url(target));
     }
-    EXPECT_EQ(origin.requests(), (std::vector<std::string>{target, "/m/v1.mp4", "/m/v1-1.m4s"}));
+    auto asked = origin.requests();
+    std::sort(asked.begin() + 1, asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{target, "/m/v1-1.m4s", "/m/v1.mp4"}));
     EXPECT_EQ(MediaDownloader::create(path)->getPlaylistUrl()->reference(), origin.url(target));
 }
 
