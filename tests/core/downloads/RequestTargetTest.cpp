@@ -328,7 +328,8 @@ TEST(RequestTarget, AMalformedEscapeRefusesItsTrackByNameAndNothingIsAsked) {
     EXPECT_EQ(origin.requests(), std::vector<std::string>{ManifestTarget});
 }
 
-// The ad Period on one CDN, the content on another, both under /dash/ with the same names.
+// The ad Period on one CDN, the content on another, both under /dash/ with the same names (one by
+// a relative template, one by a rooted one).
 TEST(RequestTarget, TwoPeriodsOnTwoHostsWithTheSamePathsAreServedApart) {
     const std::string manifest = R"(<?xml version="1.0" encoding="utf-8"?>
 <MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" minBufferTime="PT2S" type="static" mediaPresentationDuration="PT8S">
@@ -336,7 +337,7 @@ TEST(RequestTarget, TwoPeriodsOnTwoHostsWithTheSamePathsAreServedApart) {
     <BaseURL>{AD}/dash/</BaseURL>
     <AdaptationSet contentType="video" mimeType="video/mp4">
       <SegmentTemplate timescale="1000" duration="2000" startNumber="1" initialization="init-$RepresentationID$.mp4" media="seg-$Number$.m4s?r=$RepresentationID$"/>
-      <Representation id="ad" bandwidth="800000" width="640" height="360"/>
+      <Representation id="v" bandwidth="800000" width="640" height="360"/>
     </AdaptationSet>
   </Period>
   <Period id="content" duration="PT4S">
@@ -364,7 +365,7 @@ TEST(RequestTarget, TwoPeriodsOnTwoHostsWithTheSamePathsAreServedApart) {
     const auto path = directory.file("d.db");
     {
         auto downloader = test::downloaderWithManifest(path, main.url(ManifestTarget));
-        test::downloadTracks(*downloader, {"ad", "v"});
+        test::downloadTracks(*downloader, {"v"});
         ASSERT_TRUE(downloader->isDownloadFinished());
     }
     ad.stop();
@@ -372,10 +373,8 @@ TEST(RequestTarget, TwoPeriodsOnTwoHostsWithTheSamePathsAreServedApart) {
     main.stop();
     std::vector<std::string> expected;
     for (const auto& origin : {"ad", "content"}) {
-        const std::string id = origin == std::string("ad") ? "ad" : "v";
-        expected.push_back(std::string(origin) + "/dash/init-" + id + ".mp4");
-        for (const auto& name : {"/dash/seg-1.m4s?r=", "/dash/seg-2.m4s?r="}) {
-            expected.push_back(std::string(origin) + name + id);
+        for (const auto& name : {"/dash/init-v.mp4", "/dash/seg-1.m4s?r=v", "/dash/seg-2.m4s?r=v"}) {
+            expected.push_back(std::string(origin) + name);
         }
     }
     EXPECT_EQ(bodiesServedOffline(path), generatedBodies(expected));
