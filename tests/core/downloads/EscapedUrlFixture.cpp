@@ -38,6 +38,21 @@ const char* const EscapedUrlManifest = R"(<?xml version="1.0" encoding="utf-8"?>
 </MPD>
 )";
 
+const char* const CollidingUrlManifest = R"(<?xml version="1.0" encoding="utf-8"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" minBufferTime="PT2S" type="static" mediaPresentationDuration="PT4S">
+  <Period duration="PT4S">
+    <AdaptationSet contentType="video" mimeType="video/mp4">
+      <SegmentTemplate timescale="1000" duration="2000" startNumber="1" initialization="a%2Fb/$RepresentationID$-init.mp4" media="a%2Fb/$RepresentationID$-$Number$.m4s"/>
+      <Representation id="v1" bandwidth="800000" width="640" height="360" codecs="avc1.64001e"/>
+    </AdaptationSet>
+    <AdaptationSet contentType="audio" mimeType="audio/mp4" lang="en">
+      <SegmentTemplate timescale="1000" duration="2000" startNumber="1" initialization="a/b/$RepresentationID$-init.mp4" media="a/b/$RepresentationID$-$Number$.m4s"/>
+      <Representation id="v1" bandwidth="128000" codecs="mp4a.40.2"/>
+    </AdaptationSet>
+  </Period>
+</MPD>
+)";
+
 namespace {
 
 // Writes the fixture file and the list of the request targets that made it, when
@@ -57,6 +72,24 @@ TEST(EscapedUrlFixture, WritesAFinishedDownloadWhenAskedTo) {
     downloadTracks(*downloader, {"v1", "a1", "s1"});
     ASSERT_TRUE(downloader->isDownloadFinished());
     std::ofstream requests(std::string(folder) + "/escaped-urls-v1.requests");
+    for (const auto& target : origin.requests()) requests << target << "\n";
+}
+
+// The same for the file whose manifest names "a%2Fb/v1-1.m4s" in one AdaptationSet and "a/b/v1-1.m4s"
+// in the other, which that version fetched once and stored as one item.
+TEST(EscapedUrlFixture, WritesAFileWhoseItemsCollidedWhenAskedTo) {
+    const char* folder = std::getenv("YV_ESCAPED_URL_FIXTURE_OUT");
+    if (!folder) GTEST_SKIP() << "writes the fixture only when asked to";
+    ContentOrigin origin([&](const std::string& target) {
+        if (target == "/media/manifest.mpd") return OriginAnswer{200, CollidingUrlManifest};
+        return OriginAnswer{200, generatedBody(target)};
+    });
+    const std::string path = std::string(folder) + "/colliding-urls-v1.db";
+    auto downloader = downloaderWithManifest(path, origin.url("/media/manifest.mpd"));
+    ASSERT_NE(downloader->getPlaylist(), nullptr);
+    downloadTracks(*downloader, {"v1"});
+    ASSERT_TRUE(downloader->isDownloadFinished());
+    std::ofstream requests(std::string(folder) + "/colliding-urls-v1.requests");
     for (const auto& target : origin.requests()) requests << target << "\n";
 }
 

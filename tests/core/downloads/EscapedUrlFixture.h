@@ -13,4 +13,7 @@ extern const char* const EscapedUrlManifest;
 /// The target under which the origin serves that manifest.
 extern const char* const EscapedUrlManifestTarget;
 
+/// A manifest whose two tracks of the id v1 name "a%2Fb/" and "a/b/", behind data/colliding-urls-v1.db.
+extern const char* const CollidingUrlManifest;
+
 }  // namespace yv::test

@@ -10,6 +10,7 @@
 #include "DownloadFixtures.h"
 #include "DownloadTestFiles.h"
 #include "EscapedUrlFixture.h"
+#include "core/YVException.h"
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
 #include "core/downloads/UrlReference.h"
@@ -410,6 +411,27 @@ TEST(RequestTarget, AFileOfAnEarlierVersionIsFinishedResumesWithoutFetchingAndIs
         }
     }
     EXPECT_EQ(bodiesServedOffline(path), generatedBodies(asked));
+}
+
+// A file of an earlier version that stored one item for "a%2Fb/..." and "a/b/...": the key it has
+// is the second's own, so the first is not taken to be stored, and the file is not finished.
+TEST(RequestTarget, AnEarlierFileThatStoredTwoItemsAsOneIsNotFinished) {
+    const std::filesystem::path data = YV_DOWNLOADS_TEST_DATA;
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("earlier.db");
+    std::filesystem::copy_file(data / "colliding-urls-v1.db", path);
+    auto downloader = MediaDownloader::create(path);
+    ASSERT_EQ(downloader->getScheduledTracks().size(), 2u);
+    EXPECT_EQ(downloader->getTotalChunksCount(), 6);
+    EXPECT_EQ(downloader->getScheduledChunksCount(), 3);
+    EXPECT_FALSE(downloader->isDownloadFinished());
+    for (const auto& track : downloader->getScheduledTracks()) {
+        const bool escaped = track->getChunks().front()->getUrl().find("a%2Fb/") == 0;
+        for (const auto& chunk : track->getChunks()) {
+            EXPECT_EQ(downloader->readChunk(chunk) == nullptr, escaped) << chunk->getUrl();
+        }
+    }
+    EXPECT_THROW(LocalContentServer::create(path), YVException);
 }
 
 // The same presentation downloaded now: what the manifest names is asked for, and served.
