@@ -30,19 +30,19 @@ bool isSubDelim(unsigned char c) {
 }
 
 // What may stand unescaped in each component (RFC 3986 section 3).
-enum class Part { UserInfo, Host, IpLiteral, Path, Query };
+enum class Place { UserInfo, Host, IpLiteral, Path, Query };
 
-bool standsInPart(unsigned char c, Part part) {
+bool standsIn(unsigned char c, Place part) {
     if (isUnreserved(c) || isSubDelim(c)) return true;
     switch (part) {
-        case Part::UserInfo:
-        case Part::IpLiteral:
+        case Place::UserInfo:
+        case Place::IpLiteral:
             return c == ':';
-        case Part::Host:
+        case Place::Host:
             return false;
-        case Part::Path:
+        case Place::Path:
             return c == ':' || c == '@' || c == '/';
-        case Part::Query:
+        case Place::Query:
             return c == ':' || c == '@' || c == '/' || c == '?';
     }
     return false;
@@ -56,7 +56,7 @@ void appendEscape(std::string& out, unsigned char c) {
 
 // Appends the component normalised; false, with the position of the bad "%" (from offset), when an
 // escape is malformed.
-bool appendNormalised(std::string& out, std::string_view text, Part part, bool lowerCase, std::size_t offset,
+bool appendNormalised(std::string& out, std::string_view text, Place part, bool lowerCase, std::size_t offset,
                       std::size_t& malformed) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -74,7 +74,7 @@ bool appendNormalised(std::string& out, std::string_view text, Part part, bool l
                 appendEscape(out, byte);
             }
             i += 2;
-        } else if (standsInPart(c, part)) {
+        } else if (standsIn(c, part)) {
             out += static_cast<char>(lowerCase ? lower(c) : c);
         } else {
             appendEscape(out, c);
@@ -186,7 +186,7 @@ Normalised normalise(std::string_view reference) {
         std::string_view authority(parts.authority);
         const auto at = authority.rfind('@');
         if (at != std::string_view::npos) {
-            if (!appendNormalised(out, authority.substr(0, at), Part::UserInfo, false, offset, bad)) return result;
+            if (!appendNormalised(out, authority.substr(0, at), Place::UserInfo, false, offset, bad)) return result;
             out += '@';
             authority.remove_prefix(at + 1);
             offset += at + 1;
@@ -209,18 +209,19 @@ Normalised normalise(std::string_view reference) {
             }
         }
         if (literal) out += '[';
-        if (!appendNormalised(out, host, literal ? Part::IpLiteral : Part::Host, true, offset + (literal ? 1 : 0), bad))
+        if (!appendNormalised(out, host, literal ? Place::IpLiteral : Place::Host, true, offset + (literal ? 1 : 0),
+                              bad))
             return result;
         if (literal) out += ']';
         if (!port.empty()) {
             out += port.front();
             const auto portOffset = offset + static_cast<std::size_t>(port.data() - authority.data()) + 1;
-            if (!appendNormalised(out, port.substr(1), Part::Host, false, portOffset, bad)) return result;
+            if (!appendNormalised(out, port.substr(1), Place::Host, false, portOffset, bad)) return result;
         }
         offset += authority.size();
     }
     std::string path;
-    if (!appendNormalised(path, parts.path, Part::Path, false, offset, bad)) return result;
+    if (!appendNormalised(path, parts.path, Place::Path, false, offset, bad)) return result;
     if (parts.hasScheme || parts.hasAuthority) {
         path = removeDotSegments(path);
         // Without an authority a path may not begin with "//", which would read as one; "/." in front
@@ -231,12 +232,12 @@ Normalised normalise(std::string_view reference) {
     offset += parts.path.size();
     if (parts.hasQuery) {
         out += '?';
-        if (!appendNormalised(out, parts.query, Part::Query, false, offset + 1, bad)) return result;
+        if (!appendNormalised(out, parts.query, Place::Query, false, offset + 1, bad)) return result;
         offset += parts.query.size() + 1;
     }
     if (parts.hasFragment) {
         out += '#';
-        if (!appendNormalised(out, parts.fragment, Part::Query, false, offset + 1, bad)) return result;
+        if (!appendNormalised(out, parts.fragment, Place::Query, false, offset + 1, bad)) return result;
     }
     return result;
 }
