@@ -1,6 +1,5 @@
 #include "core/network/NetworkRequest.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ostream>
@@ -9,7 +8,6 @@
 #include "core/NetworkError.h"
 #include "core/YVException.h"
 #include "core/utils/StringUtils.h"
-#include "core/utils/UrlText.h"
 
 namespace yv::core::network {
 
@@ -18,8 +16,6 @@ namespace {
 constexpr int kTransportFailure = 203;
 constexpr int kStatusFailure = 205;
 constexpr size_t kMaxHeadSize = 64 * 1024;
-// As many redirects as a browser follows before it gives up on a loop.
-constexpr int kMaxRedirects = 20;
 
 // The position just after the blank line that ends a head, searched from `from` on, or npos.
 // A line may end in CR LF or in a bare LF.
@@ -80,22 +76,16 @@ NetworkRequest::NetworkRequest(utils::Url::Ptr url) : url(std::move(url)) {
     if (!this->url) YV_THROW_LOGGED(nullptr, "No URL to request");
     // The reference is asked for as written: the text rebuilt from decoded components would name
     // another resource wherever a reserved character was escaped or a query had an empty value.
-    openConnection(this->url->reference());
-    YV_LOG_DEBUG(this, "ctor");
-}
-
-void NetworkRequest::openConnection(const std::string& reference) {
-    const utils::Url sent(reference);
+    urlText = this->url->reference();
+    const utils::Url sent(urlText);
     const bool secure = sent.scheme() == "https";
     const std::string host = sent.host();
     const std::string port = sent.port();
-    const std::string target = sent.request_target();
+    requestTarget = sent.request_target();
     const bool defaultPort = port.empty() || port == (secure ? "443" : "80");
-    auto opened = std::make_shared<Connection>(host, secure, port);
-    urlText = reference;
-    requestTarget = target;
     hostHeader = defaultPort ? host : host + ":" + port;
-    connection = std::move(opened);
+    YV_LOG_DEBUG(this, "ctor");
+    connection = std::make_shared<Connection>(host, secure, port);
 }
 
 NetworkRequest::~NetworkRequest() {
@@ -106,10 +96,6 @@ NetworkRequest::~NetworkRequest() {
 void NetworkRequest::execute() {
     YV_LOG_DEBUG(this, "Executing request %p to fecth=%s using connection %p", static_cast<void*>(this),
                  urlText.c_str(), static_cast<void*>(connection.get()));
-    sendRequest();
-}
-
-void NetworkRequest::sendRequest() {
     std::ostream request(&connection->getRequestBuffer());
     request << "GET " << requestTarget << " HTTP/1.0\r\n"
             << "Host: " << hostHeader << "\r\n"
@@ -165,7 +151,7 @@ void NetworkRequest::handleConnectionData(std::shared_ptr<Piece> piece, unsigned
         if (!headComplete) return;
         const int status = utils::stringToType<int>(statusCode);
         if (status < 200 || status > 299) {
-            if (!followRedirect(status)) failWithStatus(status);
+            failWithStatus(status);
             return;
         }
         // HTTP/1.0 decodes no transfer coding: its framing would be taken for the body.
@@ -191,45 +177,6 @@ void NetworkRequest::handleConnectionData(std::shared_ptr<Piece> piece, unsigned
     requestDataEvent(this, std::move(piece), length);
     // A subscriber that aborted or released the request wants no further event.
     if (whole && !alive.expired() && !shutDownByOwner) requestFinishedEvent(this);
-}
-
-bool NetworkRequest::followRedirect(int status) {
-    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (!redirect || redirects >= kMaxRedirects) return false;
-    std::string location;
-    forEachHeaderLine(rawHeaders, [&](const std::string& name, const std::string& value) {
-        if (equalsIgnoringCase(trimmed(name), "Location")) location = trimmed(value);
-    });
-    if (location.empty()) return false;
-    // The Location is a reference like any other: resolved against the URL that was asked for and
-    // sent as written, without its fragment, which names a part of what is fetched.
-    std::string next;
-    try {
-        next = utils::Url(utils::urltext::resolve(urlText, location)).reference();
-        next.resize(std::min(next.find('#'), next.size()));
-        const utils::Url parsed(next);
-        if ((parsed.scheme() != "http" && parsed.scheme() != "https") || parsed.host().empty()) return false;
-        YV_LOG_DEBUG(this, "Redirected from %s to %s", urlText.c_str(), next.c_str());
-        // The connection that delivered the redirect is inside its own event: it is closed now and
-        // released with the next one.
-        connection->close();
-        retiredConnection = connection;
-        openConnection(next);
-    } catch (const std::exception& e) {
-        YV_LOG_WARN(this, "Not following the redirect to %s: %s", location.c_str(), e.what());
-        return false;
-    }
-    ++redirects;
-    head.clear();
-    headComplete = false;
-    statusCode.clear();
-    statusReason.clear();
-    rawHeaders.clear();
-    headers.clear();
-    contentLength = -1;
-    bodyBytes = 0;
-    sendRequest();
-    return true;
 }
 
 unsigned int NetworkRequest::processResponseHead(Piece& piece, unsigned int length, std::string& failure) {

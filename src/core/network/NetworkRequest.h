@@ -11,11 +11,8 @@
 /// as the body has reached it, even while the origin keeps the connection open; a transport failure, a
 /// reply without a valid head, a 2xx body shorter or longer than its Content-Length (no byte past that
 /// length is passed on) or a 2xx head that names a Transfer-Encoding fails with 203; any other status
-/// fails with 205 and that status as soon as the head is read. A redirect (301, 302, 303, 307, 308
-/// with a Location to an http or https URL) is followed on a connection of its own, up to 20 in a row;
-/// its Location is resolved and sent as written, like any reference, and no event reports it. A
-/// subscriber may abort or release the request from inside any of its events. No chunked decoding,
-/// no retries, no timeouts.
+/// fails with 205 and that status as soon as the head is read. A subscriber may abort or release the
+/// request from inside any of its events. No redirects, no chunked decoding, no retries, no timeouts.
 
 #include <array>
 #include <memory>
@@ -59,11 +56,6 @@ private:
     void handleConnectionData(std::shared_ptr<Piece> piece, unsigned int length);
     void handleConnectionComplete();
     void handleConnectionError(std::error_code error);
-    /// Makes the connection for the reference and takes its target and Host line; sends nothing.
-    void openConnection(const std::string& reference);
-    void sendRequest();
-    /// True when the reply is a redirect that is followed: the next request is under way.
-    bool followRedirect(int status);
 
     /// Collects the head from the front of the piece, however it is split over pieces; returns the
     /// bytes of the piece that belong to it, and says in failure why a head is unusable.
@@ -89,9 +81,6 @@ private:
     std::string statusCode;
     std::string statusReason;
     std::shared_ptr<Connection> connection;
-    /// The connection of the last redirect, released with the next one or with the request.
-    std::shared_ptr<Connection> retiredConnection;
-    int redirects = 0;
     std::unordered_map<std::string, std::string> headers;
     std::string head;
     bool headComplete = false;

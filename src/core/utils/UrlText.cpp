@@ -83,18 +83,6 @@ bool appendNormalised(std::string& out, std::string_view text, Place part, bool 
     return true;
 }
 
-std::string withoutUserInfo(const std::string& authority) {
-    const auto at = authority.rfind('@');
-    return at == std::string::npos ? authority : authority.substr(at + 1);
-}
-
-std::string mergePaths(const Components& base, const std::string& path) {
-    if (base.hasAuthority && base.path.empty()) return "/" + path;
-    const auto slash = base.path.rfind('/');
-    if (slash == std::string::npos) return path;
-    return base.path.substr(0, slash + 1) + path;
-}
-
 }  // namespace
 
 Components split(std::string_view reference) {
@@ -240,41 +228,6 @@ Normalised normalise(std::string_view reference) {
         if (!appendNormalised(out, parts.fragment, Place::Query, false, offset + 1, bad)) return result;
     }
     return result;
-}
-
-std::string resolve(std::string_view base, std::string_view reference) {
-    auto baseParts = split(base);
-    baseParts.authority = withoutUserInfo(baseParts.authority);
-    const auto ref = split(reference);
-
-    Components target;
-    if (ref.hasScheme) {
-        target = ref;
-        target.path = removeDotSegments(ref.path);
-    } else {
-        target.hasScheme = baseParts.hasScheme;
-        target.scheme = baseParts.scheme;
-        if (ref.hasAuthority) {
-            target.hasAuthority = true;
-            target.authority = ref.authority;
-            target.path = removeDotSegments(ref.path);
-        } else {
-            target.hasAuthority = baseParts.hasAuthority;
-            target.authority = baseParts.authority;
-            if (ref.path.empty()) {
-                target.path = baseParts.path;
-            } else if (ref.path[0] == '/') {
-                target.path = removeDotSegments(ref.path);
-            } else {
-                target.path = removeDotSegments(mergePaths(baseParts, ref.path));
-            }
-        }
-        target.hasQuery = ref.hasQuery;
-        target.query = ref.query;
-        target.hasFragment = ref.hasFragment;
-        target.fragment = ref.fragment;
-    }
-    return join(target);
 }
 
 std::string requestTarget(std::string_view reference) {

@@ -49,11 +49,6 @@ struct Normalised {
 /// order, separators, empty values and a "?" with nothing after it; "+" stays "+".
 Normalised normalise(std::string_view reference);
 
-/// The absolute text of the reference resolved against an absolute base as RFC 3986 section 5.2
-/// resolves it, on the text as written. The base's user information, query and fragment are never
-/// carried over; its scheme, host and port are.
-std::string resolve(std::string_view base, std::string_view reference);
-
 /// The path ("/" when it is empty) and, when the reference has a "?", the "?" and the query: what
 /// an HTTP request line carries. Never the user information or the fragment.
 std::string requestTarget(std::string_view reference);

@@ -296,58 +296,15 @@ TEST(RequestTarget, TheManifestIsAskedForAsTheApplicationWroteItAndItsQueryIsKep
     EXPECT_EQ(MediaDownloader::create(path)->getPlaylistUrl()->reference(), origin.url(target));
 }
 
-// A redirect's Location is a reference like any other: resolved against the URL asked for, sent as
-// written. The item stays stored under the URL that the manifest names.
-TEST(RequestTarget, ARedirectsLocationIsAskedForAsWrittenAndTheItemKeptUnderItsOwnUrl) {
-    const auto manifest = manifestWith("", "", "v1", "", "$RepresentationID$.mp4", "$RepresentationID$-$Number$.m4s");
-    const std::string edgeTarget = "/edge/v1-1.m4s?sig=ab%2Bcd%2Fef%3D%3D&e=";
-    test::ContentOrigin edge([](const std::string& target) { return OriginAnswer{200, test::generatedBody(target)}; });
-    test::ContentOrigin origin([&](const std::string& target) {
-        OriginAnswer moved{302, ""};
-        if (target == "/m/manifest.mpd?a=%2F") {
-            moved.fields = "Location: real%2Fm.mpd?t=a%2Bb#start\r\n";
-        } else if (target == "/m/real%2Fm.mpd?t=a%2Bb") {
-            return OriginAnswer{200, manifest};
-        } else if (target == "/m/v1-1.m4s") {
-            moved.status = 307;
-            moved.fields = "location:  " + edge.url(edgeTarget) + "\r\n";
-        } else if (target == "/m/loop") {
-            moved.fields = "Location: /m/loop\r\n";
-        } else {
-            return OriginAnswer{200, test::generatedBody(target)};
-        }
-        return moved;
-    });
+TEST(RequestTarget, ARedirectIsNotFollowedAndItsLocationNeverAsked) {
+    test::ContentOrigin origin([&](const std::string&) { return OriginAnswer{302, ""}; });
     test::TemporaryDirectory directory;
-    const auto path = directory.file("d.db");
-    {
-        auto downloader = test::downloaderWithManifest(path, origin.url("/m/manifest.mpd?a=%2F"));
-        ASSERT_NE(downloader->getPlaylist(), nullptr);
-        test::downloadTracks(*downloader, {"v1"});
-        ASSERT_TRUE(downloader->isDownloadFinished());
-        EXPECT_NE(downloader->readChunk(origin.url("/m/v1-1.m4s")), nullptr);
-    }
-    auto asked = origin.requests();
-    std::sort(asked.begin() + 2, asked.end());
-    EXPECT_EQ(asked, (std::vector<std::string>{"/m/manifest.mpd?a=%2F", "/m/real%2Fm.mpd?t=a%2Bb", "/m/v1-1.m4s",
-                                               "/m/v1.mp4"}));
-    EXPECT_EQ(edge.requests(), std::vector<std::string>{edgeTarget});
-    origin.stop();
-    edge.stop();
-    EXPECT_EQ(bodiesServedOffline(path), generatedBodies({"/m/v1.mp4", edgeTarget}));
-
-    // A loop ends, with the status of its last answer.
-    test::ContentOrigin looping([&](const std::string&) {
-        OriginAnswer moved{302, ""};
-        moved.fields = "Location: /m/loop\r\n";
-        return moved;
-    });
-    auto downloader = MediaDownloader::create(directory.file("loop.db"));
+    auto downloader = MediaDownloader::create(directory.file("d.db"));
     test::DownloadEvents events(*downloader);
-    downloader->downloadPlaylist(std::make_shared<utils::Url>(looping.url("/m/loop")));
-    ASSERT_TRUE(test::pumpUntil([&] { return !events.retrievalFailures.empty(); }, std::chrono::seconds(20)));
+    downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url("/m/manifest.mpd?a=%2F")));
+    ASSERT_TRUE(test::pumpUntil([&] { return !events.retrievalFailures.empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(events.retrievalFailures[0]->getErrorCode(), 205);
-    EXPECT_EQ(looping.requests().size(), 3u * 21u);
+    for (const auto& asked : origin.requests()) EXPECT_EQ(asked, "/m/manifest.mpd?a=%2F");
 }
 
 TEST(RequestTarget, AMalformedEscapeRefusesItsTrackByNameAndNothingIsAsked) {

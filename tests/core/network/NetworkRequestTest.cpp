@@ -120,11 +120,7 @@ TEST(NetworkRequest, FailsOnAReplyThatIsNotAWholeSuccess) {
         {"hello world\r\n\r\nbody", 203, 0},
         {"HTTP/1.0 2OO OK\r\n\r\n", 203, 0},
         {"HTTP/1.0 200 OK\r\nX: " + std::string(70 * 1024, 'x') + "\r\n\r\nbody", 203, 0},
-        // Redirects that are not followed: none to follow, one to another scheme, one that is no URL.
-        {"HTTP/1.0 302 Found\r\n\r\nmoved", 205, 302},
-        {"HTTP/1.0 301 Moved\r\nLocation: ftp://elsewhere/x\r\n\r\nmoved", 205, 301},
-        {"HTTP/1.0 307 Moved\r\nLocation: http://h/%zz\r\n\r\nmoved", 205, 307},
-        {"HTTP/1.0 300 Multiple Choices\r\nLocation: /x\r\n\r\nchoose", 205, 300},
+        {"HTTP/1.0 302 Found\r\nLocation: http://elsewhere/\r\n\r\nmoved", 205, 302},
         {"HTTP/1.0 404 Not Found\r\n\r\nmissing", 205, 404},
         {"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nbusy", 205, 503},
     };
