@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <optional>
+#include <unordered_set>
 
 #include "core/Log.h"
 #include "core/YVException.h"
@@ -11,6 +13,8 @@
 #include "core/media/playlist/dash/DashMediaTrack.h"
 #include "core/media/playlist/dash/DashParser.h"
 #include "core/utils/Url.h"
+#include "core/utils/UrlSyntax.h"
+#include "core/utils/UrlText.h"
 
 namespace yv::core::downloads {
 
@@ -31,9 +35,43 @@ const char* const ManifestName = "master.mpd";
 // How many remembered bodies make a sweep for those that no reply holds any more.
 constexpr size_t kBodiesInUseSweep = 64;
 
-bool isAbsolute(const std::string& reference) {
-    const auto parts = UrlReference::split(reference);
-    return parts.hasScheme || parts.hasAuthority;
+// The first path segment of the served paths of items that lie at another origin than the manifest's,
+// lengthened where the manifest's origin has a path with that first segment.
+const char* const OtherOriginSegment = "_origin";
+
+/// The text normalised, or as written when it has a malformed escape (its track was refused then).
+std::string normalisedOrAsWritten(const std::string& text) {
+    auto normalised = utils::urltext::normalise(text);
+    return normalised.malformedEscape == std::string::npos ? normalised.text : text;
+}
+
+/// A target with every escape decoded and its query entries in sorted order: what is left alike when
+/// a player decodes the path and rebuilds the query from its entries, as GStreamer 1.22 does. No value
+/// for a malformed escape.
+std::optional<std::string> looseTarget(const std::string& target) {
+    const auto parts = UrlReference::split(target);
+    auto path = utils::urlsyntax::percentDecode(parts.path);
+    if (!path) return std::nullopt;
+    std::vector<std::string> entries;
+    size_t begin = 0;
+    while (parts.hasQuery && begin <= parts.query.size()) {
+        const auto end = std::min(parts.query.find_first_of("&;", begin), parts.query.size());
+        auto entry = utils::urlsyntax::percentDecode(std::string_view(parts.query).substr(begin, end - begin));
+        if (!entry) return std::nullopt;
+        if (!entry->empty()) entries.push_back(std::move(*entry));
+        begin = end + 1;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string text = std::move(*path);
+    if (parts.hasQuery) text += "?";
+    for (size_t i = 0; i < entries.size(); ++i) text += (i == 0 ? "" : "&") + entries[i];
+    return text;
+}
+
+/// The first segment of an absolute path, without its slashes.
+std::string firstSegment(const std::string& path) {
+    if (path.empty() || path[0] != '/') return std::string();
+    return path.substr(1, path.find('/', 1) == std::string::npos ? std::string::npos : path.find('/', 1) - 1);
 }
 
 /// Leaves out of the copy the schema hints that the writer gives every manifest by default. Some
@@ -51,9 +89,9 @@ std::string beneath(const std::string& base, const std::string& reference) {
     return reference.empty() ? base : UrlReference::resolve(base, reference);
 }
 
-/// The path of an absolute URL up to and including its last "/".
-std::string directoryTarget(const std::string& absolute) {
-    const auto path = UrlReference::split(absolute).path;
+/// The path of a URL up to and including its last "/".
+std::string directoryTarget(const std::string& url) {
+    const auto path = UrlReference::split(url).path;
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "/" : path.substr(0, slash + 1);
 }
@@ -82,11 +120,12 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
     const auto manifestUrl = downloader->getPlaylistUrl();
     if (!playlist || !manifestUrl) return nullptr;
     auto copy = std::make_shared<DashMediaPlaylist>(DashParser().createXml(playlist->getModel()));
-    auto base = manifestUrl->str();
+    indexKeys();
+    auto base = manifestUrl->reference();
     const auto model = copy->getModel();
     if (!model->getBaseUrl().empty()) {
         base = UrlReference::resolve(base, model->getBaseUrl());
-        model->setBaseUrl(directoryTarget(base));
+        model->setBaseUrl(servedDirectory(base));
     }
     for (const auto& period : model->getPeriods()) localiseUrls(period, base);
     writeDerivedTiming(*copy);
@@ -148,35 +187,28 @@ bool DashIOProvider::isTrackDownloaded(std::vector<MediaTrack::Ptr>& tracks, std
 std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string& uri, std::string& key) {
     const auto manifestUrl = downloader->getPlaylistUrl();
     if (!manifestUrl || uri.empty() || uri[0] != '/') return nullptr;
-    std::string target;
-    try {
-        const Url requested(UrlReference::origin(manifestUrl->str()) + uri);
-        key = requested.str();
-        target = requested.request_target();
-    } catch (const std::exception& e) {
-        YV_LOG_DEBUG(this, "Request for %s is no URL path: %s", uri.c_str(), e.what());
+    // A player may escape what the copy wrote plainly, or write an escape's digits in lower case.
+    auto normalised = utils::urltext::normalise(uri);
+    if (normalised.malformedEscape != std::string::npos) {
+        YV_LOG_DEBUG(this, "Request for %s has a malformed escape", uri.c_str());
         return nullptr;
     }
-    YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
-    if (auto data = readStored(key)) return data;
-    // A player may also name an item by its path below the manifest's folder.
-    const auto manifestText = manifestUrl->str();
-    const auto slash = manifestText.rfind('/');
-    if (auto data = readStored(manifestText.substr(0, slash) + uri)) return data;
-    if (const auto* other = keyOfTarget(target)) return readStored(*other);
-    return readTrackFileNaming(uri);
-}
-
-std::shared_ptr<std::vector<char>> DashIOProvider::readTrackFileNaming(const std::string& uri) {
-    for (const auto& track : downloader->getScheduledTracks()) {
-        if (track->getUrl().find(uri) == std::string::npos) continue;
+    const auto target = utils::urltext::requestTarget(normalised.text);
+    key = target;
+    if (const auto* text = keyOfTarget(target)) {
         try {
-            return readStored(downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str());
+            key = downloader->keyOf(*text);
         } catch (const std::exception&) {
             // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
+            return nullptr;
         }
+        YV_LOG_DEBUG(nullptr, "Sending chunk url = %s", key.c_str());
+        if (auto data = readStored(key)) return data;
     }
-    return nullptr;
+    // A player that leaves out the copy's BaseURLs names an item by its path below the manifest's folder.
+    const auto manifest = manifestUrl->reference();
+    const auto folder = directoryTarget(manifest);
+    return readStored(UrlReference::origin(manifest) + folder.substr(0, folder.size() - 1) + target);
 }
 
 void DashIOProvider::writeDerivedTiming(DashMediaPlaylist& copy) {
@@ -225,29 +257,56 @@ std::shared_ptr<std::vector<char>> DashIOProvider::readStored(const std::string&
 }
 
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {
-    // The player resolves the served copy against the local server. Rooting each BaseURL where it
-    // lies at the origin keeps every relative reference resolving to the same path there, and an
-    // absolute reference keeps only its path, so that none leads the player back to the network.
-    // Every BaseURL is rooted in full, as players differ in how they join relative ones of several
-    // levels (one joins an AdaptationSet's to the manifest's folder, past the Period's).
+    // The player resolves the served copy against the local server. Rooting each BaseURL at the
+    // served path of where it lies keeps every relative reference resolving to the served path of its
+    // item, and an absolute or rooted reference becomes a served path too, so that none leads the
+    // player back to the network. Every BaseURL is rooted in full, as players differ in how they
+    // join relative ones of several levels (one joins an AdaptationSet's to the manifest's folder,
+    // past the Period's).
     const auto base = beneath(manifestUrl, period->getBaseUrl());
-    period->setBaseUrl(directoryTarget(base));
+    period->setBaseUrl(servedDirectory(base));
     for (const auto& set : period->getAdaptationSets()) {
         const auto setBase = beneath(base, set->getBaseUrl());
-        if (!set->getBaseUrl().empty()) set->setBaseUrl(UrlReference::requestTarget(setBase));
+        if (!set->getBaseUrl().empty()) set->setBaseUrl(servedPath(setBase));
+        std::vector<std::string> representationBases;
         for (const auto& representation : set->getRepresentations()) {
             // An empty BaseURL names the base above it, which is rooted like any other.
-            if (!representation->isBaseUrlGiven()) continue;
-            representation->setBaseUrl(UrlReference::requestTarget(beneath(setBase, representation->getBaseUrl())));
+            const bool given = representation->isBaseUrlGiven();
+            representationBases.push_back(given ? beneath(setBase, representation->getBaseUrl()) : setBase);
+            if (given) representation->setBaseUrl(servedPath(representationBases.back()));
         }
         const auto segmentTemplate = set->getSegmentTemplate();
         if (!segmentTemplate) continue;
-        if (isAbsolute(segmentTemplate->getMediaTemplate())) {
-            segmentTemplate->setMediaTemplate(UrlReference::requestTarget(segmentTemplate->getMediaTemplate()));
+        // A relative template keeps its place below the BaseURLs, and one that names a host becomes
+        // the served path of what it names. One that names a root path keeps only the origin of the
+        // BaseURLs above it, which may differ from Representation to Representation: it becomes
+        // relative, and each Representation's BaseURL the served root of its origin. Templates are
+        // written normalised, so that a player asks for the escapes that the index holds.
+        const auto isRooted = [](const std::string& text) {
+            const auto parts = UrlReference::split(text);
+            return !parts.hasScheme && !parts.hasAuthority && !parts.path.empty() && parts.path[0] == '/';
+        };
+        const bool rooted =
+            isRooted(segmentTemplate->getMediaTemplate()) || isRooted(segmentTemplate->getInitializationTemplate());
+        const auto localised = [&](const std::string& text) {
+            const auto parts = UrlReference::split(text);
+            if (parts.hasScheme || parts.hasAuthority) return servedPath(UrlReference::resolve(setBase, text));
+            if (rooted) {
+                // Relative to the root of the origin; a template of the set that is not rooted keeps
+                // its place below the set's BaseURL.
+                if (isRooted(text)) return normalisedOrAsWritten(text.substr(1));
+                return normalisedOrAsWritten(directoryTarget(setBase).substr(1) + text);
+            }
+            return normalisedOrAsWritten(text);
+        };
+        segmentTemplate->setMediaTemplate(localised(segmentTemplate->getMediaTemplate()));
+        if (!segmentTemplate->getInitializationTemplate().empty()) {
+            segmentTemplate->setInitializationTemplate(localised(segmentTemplate->getInitializationTemplate()));
         }
-        if (isAbsolute(segmentTemplate->getInitializationTemplate())) {
-            segmentTemplate->setInitializationTemplate(
-                UrlReference::requestTarget(segmentTemplate->getInitializationTemplate()));
+        if (!rooted) continue;
+        auto& representations = set->getRepresentations();
+        for (size_t i = 0; i < representations.size(); ++i) {
+            representations[i]->setBaseUrl(servedDirectory(UrlReference::origin(representationBases[i]) + "/"));
         }
     }
 }
@@ -267,33 +326,89 @@ void DashIOProvider::addSideloadTracks(std::shared_ptr<DashMediaPlaylist> copy) 
             continue;
         }
         copy->addTrack(track);
-        const auto key = downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->str();
+        const auto key = downloader->composeFullOriginalUrlIfNeeded(track->getUrl())->reference();
         for (const auto& representation : periods.front()->getAdaptationSets().back()->getRepresentations()) {
-            representation->setBaseUrl(UrlReference::requestTarget(key));
+            representation->setBaseUrl(servedPath(key));
         }
     }
 }
 
 const std::string* DashIOProvider::keyOfTarget(const std::string& target) {
-    if (!keysIndexed) {
-        for (const auto& track : downloader->getScheduledTracks()) {
-            std::vector<std::string> texts{track->getUrl()};
-            for (const auto& chunk : track->getChunks()) {
-                if (chunk) texts.push_back(chunk->getUrl());
-            }
-            for (const auto& text : texts) {
-                try {
-                    const auto key = downloader->composeFullOriginalUrlIfNeeded(text)->str();
-                    keysByTarget.emplace(Url(key).request_target(), key);
-                } catch (const std::exception&) {
-                    // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
-                }
+    indexKeys();
+    const auto found = textsByTarget.find(target);
+    if (found != textsByTarget.end()) return &found->second;
+    // Some players decode the escapes of what the copy names, and rebuild its query, before they ask
+    // for it: such a request names the item whose target is alike so, as long as only one is.
+    const auto decoded = looseTarget(target);
+    if (!decoded) return nullptr;
+    const auto alike = textsByDecodedTarget.find(*decoded);
+    return alike == textsByDecodedTarget.end() || alike->second.empty() ? nullptr : &alike->second;
+}
+
+void DashIOProvider::indexKeys() {
+    if (keysIndexed) return;
+    const auto manifestUrl = downloader->getPlaylistUrl();
+    manifestOrigin = manifestUrl ? UrlReference::origin(manifestUrl->reference()) : std::string();
+    struct Item {
+        std::string text;
+        std::string url;
+        bool sideloaded;
+    };
+    std::vector<Item> items;
+    for (const auto& track : downloader->getScheduledTracks()) {
+        const bool sideloaded = std::dynamic_pointer_cast<SideloadTrack>(track) != nullptr;
+        std::vector<std::string> texts{track->getUrl()};
+        for (const auto& chunk : track->getChunks()) {
+            if (chunk) texts.push_back(chunk->getUrl());
+        }
+        for (const auto& text : texts) {
+            if (text.empty()) continue;
+            try {
+                items.push_back({text, downloader->composeFullOriginalUrlIfNeeded(text)->reference(), sideloaded});
+            } catch (const std::exception&) {
+                // A URL that cannot be parsed was never scheduled, so nothing is stored under it.
             }
         }
-        keysIndexed = true;
     }
-    const auto found = keysByTarget.find(target);
-    return found == keysByTarget.end() ? nullptr : &found->second;
+    std::unordered_set<std::string> ownSegments;
+    for (const auto& item : items) {
+        if (UrlReference::origin(item.url) == manifestOrigin) {
+            ownSegments.insert(firstSegment(UrlReference::split(item.url).path));
+        }
+    }
+    otherOriginSegment = OtherOriginSegment;
+    while (ownSegments.count(otherOriginSegment)) otherOriginSegment += "_";
+    for (const auto& item : items) textsByTarget.emplace(servedPath(item.url), item.text);
+    // A side-loaded file is also found by its own path, as long as that names no other item.
+    for (const auto& item : items) {
+        if (item.sideloaded) textsByTarget.emplace(UrlReference::requestTarget(item.url), item.text);
+    }
+    for (const auto& entry : textsByTarget) {
+        const auto decoded = looseTarget(entry.first);
+        if (!decoded) continue;
+        const auto added = textsByDecodedTarget.emplace(*decoded, entry.second);
+        // Two items that differ only in escapes are told apart by their escapes alone.
+        if (!added.second && added.first->second != entry.second) added.first->second.clear();
+    }
+    keysIndexed = true;
+}
+
+std::string DashIOProvider::originPrefix(const std::string& url) {
+    const auto origin = UrlReference::origin(url);
+    if (origin == manifestOrigin) return std::string();
+    const auto parts = UrlReference::split(url);
+    return normalisedOrAsWritten("/" + otherOriginSegment + "/" + parts.scheme + "/" +
+                                 UrlReference::split(origin).authority);
+}
+
+std::string DashIOProvider::servedPath(const std::string& url) {
+    const auto normalised = normalisedOrAsWritten(url);
+    return originPrefix(normalised) + UrlReference::requestTarget(normalised);
+}
+
+std::string DashIOProvider::servedDirectory(const std::string& url) {
+    const auto normalised = normalisedOrAsWritten(url);
+    return originPrefix(normalised) + directoryTarget(normalised);
 }
 
 }  // namespace yv::core::downloads

@@ -2,9 +2,15 @@
 
 /// Answers the local HTTP server's requests for a finished download: "master.mpd" gets the stored
 /// manifest reduced to the downloaded tracks, with side-loaded subtitles added and every URL made a
-/// path on the local server; any other path gets the stored bytes of the item that the player
-/// derived that path from, or else of the item that the path names below the manifest's folder, or
-/// else of the chosen track whose own URL contains the path.
+/// path on the local server; any other path gets the stored bytes of the item whose served path it
+/// is, or else of the item that the path names below the manifest's folder, and nothing else.
+///
+/// Each item is served at a path of its own: its path at the origin with its query, as the manifest
+/// names it, below "/_origin/SCHEME/HOST:PORT" when its origin is not the manifest's (the segment is
+/// lengthened with "_" while the manifest's origin has a path that begins with it). A side-loaded
+/// file is found by its own path too, unless that is another item's. A player that decodes the
+/// copy's escapes and reorders its query entries before it asks still finds an item, unless two
+/// items are alike so.
 ///
 /// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
 /// is touched by no other thread while the server runs. Runs on the server's thread, one request at
@@ -49,17 +55,26 @@ private:
     /// every S that repeats up to what follows it the count of segments that that gives.
     void writeDerivedTiming(media::playlist::dash::DashMediaPlaylist& copy);
     void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
+    /// The text by which the manifest names the item served at the target, or null.
     const std::string* keyOfTarget(const std::string& target);
+    void indexKeys();
+    /// The local path at which the item of a URL is served, and the folder of it.
+    std::string servedPath(const std::string& url);
+    std::string servedDirectory(const std::string& url);
+    std::string originPrefix(const std::string& url);
     /// The stored bytes under the key, shared with every reply that still holds them; null when none.
     std::shared_ptr<std::vector<char>> readStored(const std::string& key);
-    /// The file of the first chosen track whose own URL contains the request URI, such as a
-    /// side-loaded file asked for by its name.
-    std::shared_ptr<std::vector<char>> readTrackFileNaming(const std::string& uri);
 
     MediaDownloader::Ptr downloader;
-    /// The stored keys by the request target that the served manifest gives each; filled on first use.
-    std::unordered_map<std::string, std::string> keysByTarget;
+    /// The texts by which the manifest names the items, by the target that the served copy gives each;
+    /// filled on first use.
+    std::unordered_map<std::string, std::string> textsByTarget;
+    /// The same texts by their targets decoded, with the query entries sorted; "" where two items are
+    /// alike so.
+    std::unordered_map<std::string, std::string> textsByDecodedTarget;
     bool keysIndexed = false;
+    std::string manifestOrigin;
+    std::string otherOriginSegment;
     /// The bytes handed out by key, for as long as anyone holds them.
     std::unordered_map<std::string, std::weak_ptr<std::vector<char>>> bodiesInUse;
 };

@@ -28,7 +28,7 @@ FileDownloadQueue::FileDownloadQueue(const std::string& path, int concurrent)
 
 void FileDownloadQueue::schedule(utils::Url::Ptr url) {
     if (!url) YV_THROW_LOGGED(this, "No URL to schedule");
-    const auto text = url->str();
+    const auto text = url->reference();
     if (repository->findItemByUrl(text)) {
         YV_LOG_WARN(this, "Ignoring Schedule of URL %s as its already downloaded", text.c_str());
         return;
@@ -77,7 +77,7 @@ void FileDownloadQueue::reEvaluateQueue() {
         YV_LOG_DEBUG(this, "nextUrl=NULL ... No more URLs to download");
         return;
     }
-    YV_LOG_DEBUG(this, "Scheduling download of URL=%s", url->str().c_str());
+    YV_LOG_DEBUG(this, "Scheduling download of URL=%s", url->reference().c_str());
     startDownload(url);
 }
 
@@ -88,7 +88,7 @@ utils::Url::Ptr FileDownloadQueue::getNextUrl() {
     }
     auto url = pending.front();
     pending.pop();
-    enqueued[url->str()] = false;
+    enqueued[url->reference()] = false;
     return url;
 }
 
@@ -113,18 +113,18 @@ bool FileDownloadQueue::isUrlEnqueuedForDownload(const std::string& url) const {
     const auto found = enqueued.find(url);
     if (found != enqueued.end() && found->second) return true;
     for (const auto& fetcher : active) {
-        if (fetcher->getUrl()->str() == url) return true;
+        if (fetcher->getUrl()->reference() == url) return true;
     }
     return false;
 }
 
 void FileDownloadQueue::handleFinishedDownload(FileFetcher* fetcher) {
     auto alive = shared_from_this();
-    YV_LOG_DEBUG(this, "Finished download of URL=%s", fetcher->getUrl()->str().c_str());
+    YV_LOG_DEBUG(this, "Finished download of URL=%s", fetcher->getUrl()->reference().c_str());
     Error::Ptr failure;
     try {
         markItemAsDownloadedAndSaveBinaryData(fetcher);
-        itemDownloadedEvent(this, fetcher->getUrl()->str());
+        itemDownloadedEvent(this, fetcher->getUrl()->reference());
         scheduleRemovalOfFetcher(findSharedPtrFor(fetcher));
         return;
     } catch (const Error::Ptr& error) {
@@ -139,13 +139,13 @@ void FileDownloadQueue::handleFinishedDownload(FileFetcher* fetcher) {
 
 void FileDownloadQueue::handleFailedDownload(FileFetcher* fetcher, Error::Ptr error) {
     auto alive = shared_from_this();
-    YV_LOG_WARN(this, "Failed to download: %s ", fetcher->getUrl()->str().c_str());
+    YV_LOG_WARN(this, "Failed to download: %s ", fetcher->getUrl()->reference().c_str());
     scheduleRemovalOfFetcher(findSharedPtrFor(fetcher));
     queueFailedEvent(this, error);
 }
 
 void FileDownloadQueue::markItemAsDownloadedAndSaveBinaryData(FileFetcher* fetcher) {
-    const auto text = fetcher->getUrl()->str();
+    const auto text = fetcher->getUrl()->reference();
     repository->storeItem(text, fetcher->getBuffer());
     YV_LOG_DEBUG(this, "Saving in DB %s", text.c_str());
 }
@@ -160,12 +160,12 @@ FileFetcher::Ptr FileDownloadQueue::findSharedPtrFor(FileFetcher* fetcher) const
 void FileDownloadQueue::scheduleRemovalOfFetcher(FileFetcher::Ptr fetcher) {
     // A subscriber that stopped the queue has already scheduled this fetcher's removal.
     if (!fetcher) return;
-    YV_LOG_DEBUG(this, "Scheduling removal of FileFetcher. URL = %s", fetcher->getUrl()->str().c_str());
+    YV_LOG_DEBUG(this, "Scheduling removal of FileFetcher. URL = %s", fetcher->getUrl()->reference().c_str());
     fetcher->fetchFailedEvent.clear();
     fetcher->fetchFinishedEvent.clear();
     scheduleToMainQueue([this, fetcher]() {
         active.remove(fetcher);
-        YV_LOG_DEBUG(this, "Removed fetcher, URL= %s", fetcher->getUrl()->str().c_str());
+        YV_LOG_DEBUG(this, "Removed fetcher, URL= %s", fetcher->getUrl()->reference().c_str());
         YV_LOG_DEBUG(this, "Total Fetchers Left = %d", static_cast<int>(active.size()));
         try {
             reEvaluateQueue();

@@ -27,7 +27,7 @@ constexpr size_t LargestBlockBytes = 64 * 1024 * 1024;
 
 std::string urlText(const utils::Url::Ptr& url) {
     try {
-        return url->str();
+        return url->reference();
     } catch (const std::exception& e) {
         return e.what();
     }

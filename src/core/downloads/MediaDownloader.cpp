@@ -33,6 +33,11 @@ bool isReservedKey(const std::string& key) {
     return key == "id" || key == PlaylistKey || key == PlaylistUrlKey;
 }
 
+/// What is fetched for a reference: a fragment names a part of what is fetched, and is never sent.
+std::string withoutFragment(const std::string& reference) {
+    return reference.substr(0, reference.find('#'));
+}
+
 }  // namespace
 
 MediaDownloader::MediaDownloader(const std::string& databasePath) : path(databasePath) {
@@ -75,7 +80,9 @@ void MediaDownloader::downloadPlaylist(Url::Ptr url) {
     // Each call ends in one event; a second call would take the first one's away.
     if (playlistFetching) YV_THROW_LOGGED(nullptr, "The playlist is being downloaded already");
     dropPlaylistFetcher();
-    YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->str().c_str());
+    // The manifest is asked for, and its references resolved against, as the application wrote it.
+    url = std::make_shared<Url>(withoutFragment(url->reference()));
+    YV_LOG_DEBUG(nullptr, "Download Playlist: %s", url->reference().c_str());
     playlistUrl = url;
     // The reader refuses a longer text anyway; refused as it arrives, it never has to be held.
     BodyLimit limit;
@@ -119,11 +126,11 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
     validateTrack(track);
     const auto id = track->getId();
     // Every track with this id counts as chosen once the id is recorded, so every one of them is fetched.
-    std::vector<Url::Ptr> urls = urlsOf(track);
+    auto items = itemsOf(track);
     for (const auto& other : tracksWithId(id)) {
         if (other == track) continue;
-        auto more = urlsOf(other);
-        urls.insert(urls.end(), more.begin(), more.end());
+        auto more = itemsOf(other);
+        items.insert(items.end(), more.begin(), more.end());
     }
     // One transaction: a kill or a failure leaves either the whole choice, together with the manifest
     // that it needs, or nothing of it. What the file holds is read under its write lock, since
@@ -138,28 +145,31 @@ void MediaDownloader::downloadTrack(MediaTrack::Ptr track) {
             repository->removeUserValue(PlaylistKey);
             repository->removeUserValue(PlaylistUrlKey);
             repository->saveUserValue(PlaylistKey, originalPlaylist);
-            repository->saveUserValue(PlaylistUrlKey, playlistUrl->str());
+            repository->saveUserValue(PlaylistUrlKey, playlistUrl->reference());
         }
         YV_LOG_DEBUG(nullptr, "trackUniqueId = %s", id.c_str());
         if (repository->getUserValue(id).empty()) repository->saveUserValue(id, "1");
         handleSideloadTrack(track);
         // Refused now, before anything is fetched that could not be stored.
-        for (const auto& url : urls) {
-            if (!repository->findItemByUrl(url->str())) {
+        for (const auto& item : items) {
+            if (!repository->findItemByUrl(keyOf(item.first))) {
                 repository->checkWritable();
                 break;
             }
         }
     });
     neededKnown = false;
-    for (const auto& url : urls) downloadQueue->schedule(url);
+    for (const auto& item : items) {
+        // An item that an earlier version stored under another key is not fetched again.
+        if (keyOf(item.first) == item.second->reference()) downloadQueue->schedule(item.second);
+    }
 }
 
 void MediaDownloader::refuseAnotherStoredManifest() {
     const auto storedUrl = repository->getUserValue(PlaylistUrlKey);
     if (storedUrl == manifestUrlText && repository->getUserValue(PlaylistKey) == originalPlaylist) return;
     YV_THROW_LOGGED(nullptr, "The file " + path + " holds the download of another manifest (" + storedUrl +
-                                 "); a file holds one download, so " + playlistUrl->str() + " cannot be chosen in it");
+                                 "); a file holds one download, so " + playlistUrl->reference() + " cannot be chosen in it");
 }
 
 void MediaDownloader::start() {
@@ -250,12 +260,53 @@ std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(const std::string&
 std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(MediaChunk::Ptr chunk) {
     if (!chunk) YV_THROW_LOGGED(nullptr, "No chunk given");
     if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not found!");
-    return repository->readItem(composeFullOriginalUrlIfNeeded(chunk->getUrl())->str());
+    return repository->readItem(keyOf(chunk->getUrl()));
 }
 
 Url::Ptr MediaDownloader::composeFullOriginalUrlIfNeeded(const std::string& text) const {
-    if (!playlistUrl) return std::make_shared<Url>(text);
-    return std::make_shared<Url>(UrlReference::resolve(playlistUrl->str(), text));
+    const Url resolved(playlistUrl ? UrlReference::resolve(playlistUrl->reference(), text) : text);
+    return std::make_shared<Url>(withoutFragment(resolved.reference()));
+}
+
+std::string MediaDownloader::keyOf(const std::string& text) {
+    auto key = composeFullOriginalUrlIfNeeded(text)->reference();
+    if (repository->findItemByUrl(key) || !playlistUrl) return key;
+    // Earlier versions keyed an item by the text rebuilt from its decoded components. Such a key is
+    // taken only where it can be that item's: where it is no other chosen item's own key, as it is
+    // for "a/b" beside "a%2Fb", which were stored as one item then.
+    std::string earlier;
+    try {
+        earlier = Url(UrlReference::resolve(playlistUrl->str(), text)).str();
+    } catch (const std::exception&) {
+        return key;
+    }
+    if (earlier == key || !repository->findItemByUrl(earlier) || ownKeys().count(earlier)) return key;
+    return earlier;
+}
+
+const std::unordered_set<std::string>& MediaDownloader::ownKeys() {
+    const auto scheduled = getScheduledTracks();
+    if (ownKeysPlaylist != playlist || ownKeysTracks != scheduled.size()) {
+        // Tracks are only ever added to the choice, and a new manifest is a new playlist.
+        ownKeysSet.clear();
+        for (const auto& track : scheduled) {
+            std::vector<std::string> texts{track->getUrl()};
+            for (const auto& chunk : track->getChunks()) {
+                if (chunk) texts.push_back(chunk->getUrl());
+            }
+            for (const auto& text : texts) {
+                if (text.empty()) continue;
+                try {
+                    ownKeysSet.insert(composeFullOriginalUrlIfNeeded(text)->reference());
+                } catch (const std::exception&) {
+                    // Never scheduled, so stored under no key.
+                }
+            }
+        }
+        ownKeysPlaylist = playlist;
+        ownKeysTracks = scheduled.size();
+    }
+    return ownKeysSet;
 }
 
 void MediaDownloader::createPlaylist() {
@@ -295,21 +346,21 @@ void MediaDownloader::handleSideloadTrack(const MediaTrack::Ptr& track) {
     repository->saveSideloadTrack(track);
 }
 
-std::vector<Url::Ptr> MediaDownloader::urlsOf(const MediaTrack::Ptr& track) const {
+std::vector<std::pair<std::string, Url::Ptr>> MediaDownloader::itemsOf(const MediaTrack::Ptr& track) const {
     std::vector<std::string> texts{track->getUrl()};
     for (const auto& chunk : track->getChunks()) {
         if (chunk) texts.push_back(chunk->getUrl());
     }
-    std::vector<Url::Ptr> urls;
-    urls.reserve(texts.size());
+    std::vector<std::pair<std::string, Url::Ptr>> items;
+    items.reserve(texts.size());
     for (const auto& text : texts) {
         if (text.empty()) continue;
         auto url = composeFullOriginalUrlIfNeeded(text);
-        // Parses the text now, so that a URL that the class refuses refuses the choice before anything is written.
-        url->str();
-        urls.push_back(std::move(url));
+        // Parses the text now, so that a URL that cannot be fetched refuses the choice before anything is written.
+        url->host();
+        items.emplace_back(text, std::move(url));
     }
-    return urls;
+    return items;
 }
 
 std::vector<MediaTrack::Ptr> MediaDownloader::tracksWithId(const std::string& id) {
@@ -328,9 +379,9 @@ bool MediaDownloader::isScheduled(const MediaTrack::Ptr& track) {
     return !isReservedKey(id) && !repository->getUserValue(id).empty();
 }
 
-std::string MediaDownloader::countingKey(const std::string& text) const {
+std::string MediaDownloader::countingKey(const std::string& text) {
     try {
-        return composeFullOriginalUrlIfNeeded(text)->str();
+        return keyOf(text);
     } catch (const std::exception&) {
         return text;
     }
@@ -344,7 +395,7 @@ void MediaDownloader::handlePlaylistFetched(FileFetcher* fetcher) {
         originalPlaylist = text;
         playlist = adopted;
         playlistUrl = fetcher->getUrl();
-        manifestUrlText = playlistUrl->str();
+        manifestUrlText = playlistUrl->reference();
         neededKnown = false;
     } catch (const std::exception& e) {
         playlistFetching = false;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/Error.h"
@@ -74,8 +75,13 @@ public:
     std::shared_ptr<std::vector<char>> readChunk(media::playlist::MediaChunk::Ptr chunk);
 
     /// The URL under which an item named by the manifest is fetched and stored: the text resolved
-    /// against the manifest URL.
+    /// against the manifest URL by RFC 3986, normalised only as `Url::reference()` is, without its
+    /// fragment. Throws `Url::parse_error` for a malformed escape.
     utils::Url::Ptr composeFullOriginalUrlIfNeeded(const std::string& text) const;
+    /// The key under which the item named by the text is stored: the reference of the URL above, or,
+    /// in a file of an earlier version, the key that version gave it; the reference when neither is
+    /// stored. Throws as composeFullOriginalUrlIfNeeded.
+    std::string keyOf(const std::string& text);
 
     Event<MediaDownloader, MediaDownloader*> playlistRetrievedEvent;
     Event<MediaDownloader, MediaDownloader*, Error::Ptr> playlistRetrievalFailedEvent;
@@ -89,12 +95,14 @@ private:
     std::string refusalOf(const media::playlist::MediaTrack::Ptr& track) const;
     void validateTrack(const media::playlist::MediaTrack::Ptr& track);
     void handleSideloadTrack(const media::playlist::MediaTrack::Ptr& track);
-    /// The track's own URL and its chunks' URLs as they are fetched and stored; throws what the URL
-    /// class throws for a text that is no URL.
-    std::vector<utils::Url::Ptr> urlsOf(const media::playlist::MediaTrack::Ptr& track) const;
+    /// The texts of the track's own URL and its chunks' URLs, each with the URL it is fetched and
+    /// stored under; throws what the URL class throws for a text that is no URL.
+    std::vector<std::pair<std::string, utils::Url::Ptr>> itemsOf(const media::playlist::MediaTrack::Ptr& track) const;
+    /// The keys of every item of the chosen tracks, as this version keys them.
+    const std::unordered_set<std::string>& ownKeys();
     std::vector<media::playlist::MediaTrack::Ptr> tracksWithId(const std::string& id);
     bool isScheduled(const media::playlist::MediaTrack::Ptr& track);
-    std::string countingKey(const std::string& text) const;
+    std::string countingKey(const std::string& text);
     /// Brings neededKeys and storedNeeded up to date with the choice and the stored items.
     void countItems();
     /// Inside the choice's transaction: throws when the file holds another manifest than this one's.
@@ -112,6 +120,9 @@ private:
     std::shared_ptr<DownloadRepository> repository;
     FileFetcher::Ptr playlistFetcher;
     std::string originalPlaylist;
+    std::unordered_set<std::string> ownKeysSet;
+    media::playlist::MediaPlaylist::Ptr ownKeysPlaylist;
+    size_t ownKeysTracks = 0;
     /// The manifest URL as the file holds it (restored) or will hold it (fetched): what a stored
     /// manifest record is compared with, whatever form the URL class would give it now.
     std::string manifestUrlText;

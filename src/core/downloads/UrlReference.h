@@ -9,22 +9,14 @@
 
 #include <string>
 
+#include "core/utils/UrlText.h"
+
 namespace yv::core::downloads {
 
 class UrlReference {
 public:
     /// The five components of a reference; a component that is absent differs from an empty one.
-    struct Components {
-        std::string scheme;
-        std::string authority;
-        std::string path;
-        std::string query;
-        std::string fragment;
-        bool hasScheme = false;
-        bool hasAuthority = false;
-        bool hasQuery = false;
-        bool hasFragment = false;
-    };
+    using Components = utils::urltext::Components;
 
     static Components split(const std::string& reference);
 

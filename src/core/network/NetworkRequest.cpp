@@ -74,10 +74,14 @@ bool isDecimal(const std::string& text) {
 
 NetworkRequest::NetworkRequest(utils::Url::Ptr url) : url(std::move(url)) {
     if (!this->url) YV_THROW_LOGGED(nullptr, "No URL to request");
-    const bool secure = this->url->scheme() == "https";
-    const std::string host = this->url->host();
-    const std::string port = this->url->port();
-    requestTarget = this->url->request_target();
+    // The reference is asked for as written: the text rebuilt from decoded components would name
+    // another resource wherever a reserved character was escaped or a query had an empty value.
+    urlText = this->url->reference();
+    const utils::Url sent(urlText);
+    const bool secure = sent.scheme() == "https";
+    const std::string host = sent.host();
+    const std::string port = sent.port();
+    requestTarget = sent.request_target();
     const bool defaultPort = port.empty() || port == (secure ? "443" : "80");
     hostHeader = defaultPort ? host : host + ":" + port;
     YV_LOG_DEBUG(this, "ctor");
@@ -91,7 +95,7 @@ NetworkRequest::~NetworkRequest() {
 
 void NetworkRequest::execute() {
     YV_LOG_DEBUG(this, "Executing request %p to fecth=%s using connection %p", static_cast<void*>(this),
-                 url->str().c_str(), static_cast<void*>(connection.get()));
+                 urlText.c_str(), static_cast<void*>(connection.get()));
     std::ostream request(&connection->getRequestBuffer());
     request << "GET " << requestTarget << " HTTP/1.0\r\n"
             << "Host: " << hostHeader << "\r\n"
@@ -107,7 +111,7 @@ void NetworkRequest::execute() {
 }
 
 void NetworkRequest::abort() {
-    YV_LOG_DEBUG(this, "Aborting request for URL=%s ", url->str().c_str());
+    YV_LOG_DEBUG(this, "Aborting request for URL=%s ", urlText.c_str());
     shutDown();
 }
 
@@ -269,14 +273,14 @@ void NetworkRequest::handleConnectionError(std::error_code error) {
 }
 
 void NetworkRequest::failWithTransportError(const std::string& message) {
-    const std::string description = "Url: " + url->str() + " error description:" + message;
-    raiseFailure(NetworkError::Builder(kTransportFailure).setErrorDescription(description).setUrl(url->str()).build());
+    const std::string description = "Url: " + urlText + " error description:" + message;
+    raiseFailure(NetworkError::Builder(kTransportFailure).setErrorDescription(description).setUrl(urlText).build());
 }
 
 void NetworkRequest::failWithStatus(int status) {
     raiseFailure(NetworkError::Builder(kStatusFailure)
                      .setErrorDescription(statusReason)
-                     .setUrl(url->str())
+                     .setUrl(urlText)
                      .setHttpStatusCode(status)
                      .build());
 }

@@ -73,6 +73,8 @@ private:
     void raiseFailure(Error::Ptr error);
 
     utils::Url::Ptr url;
+    /// The URL's reference: what is asked for and what errors name.
+    std::string urlText;
     std::string hostHeader;
     std::string requestTarget;
     std::string rawHeaders;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/utils/UrlSyntax.h"
+#include "core/utils/UrlText.h"
 
 namespace yv::core::utils {
 
@@ -87,9 +88,10 @@ Url::parse_error::parse_error(const std::string& message) : std::invalid_argumen
 
 Url::build_error::build_error(const std::string& message) : std::runtime_error(message) {}
 
-Url::Url() : parsed_(true), built_(true), ip_v_(NoHost) {}
+Url::Url() : has_source_(false), parsed_(true), built_(true), ip_v_(NoHost) {}
 
-Url::Url(const std::string& text) : url_(text), parsed_(false), built_(false), ip_v_(NoHost) {}
+Url::Url(const std::string& text)
+    : url_(text), source_(text), has_source_(true), parsed_(false), built_(false), ip_v_(NoHost) {}
 
 Url::~Url() = default;
 
@@ -148,6 +150,8 @@ void Url::resetComponents() const {
 
 Url& Url::clear() {
     resetComponents();
+    source_.clear();
+    has_source_ = false;
     return *this;
 }
 
@@ -270,6 +274,7 @@ Url& Url::replace(std::string& component, std::string value) {
     if (component != value) {
         component = std::move(value);
         built_ = false;
+        has_source_ = false;
     }
     return *this;
 }
@@ -282,6 +287,7 @@ Url& Url::scheme(const std::string& scheme) {
     scheme_ = std::move(lowered);
     if (isDefaultPort(scheme_, port_)) port_.clear();
     built_ = false;
+    has_source_ = false;
     return *this;
 }
 
@@ -323,6 +329,7 @@ Url& Url::host(const std::string& host, unsigned char version) {
     host_ = std::move(value);
     ip_v_ = kind;
     built_ = false;
+    has_source_ = false;
     return *this;
 }
 
@@ -395,13 +402,27 @@ std::string Url::str() const {
     return url_;
 }
 
+std::string Url::reference() const {
+    const std::string text = has_source_ ? source_ : str();
+    auto normalised = urltext::normalise(text);
+    if (normalised.malformedEscape != std::string::npos) {
+        // Named, since a reference with such an escape is refused where others are sent.
+        throw parse_error("Invalid percent encoding '" + text.substr(normalised.malformedEscape, 3) + "' in '" + text +
+                          "'");
+    }
+    try {
+        // The text mapped to a URI must be one; an IRI (a text with non-ASCII bytes) becomes one here.
+        Url(normalised.text).lazy_parse();
+    } catch (const parse_error&) {
+        // A text that is itself no URL reports what every other reader reports.
+        lazy_parse();
+        throw;
+    }
+    return std::move(normalised.text);
+}
+
 std::string Url::request_target() const {
-    lazy_parse();
-    std::ostringstream stream;
-    if (path_.empty()) stream << '/';
-    writePath(stream);
-    writeQuery(stream);
-    return stream.str();
+    return urltext::requestTarget(reference());
 }
 
 std::ostream& Url::output(std::ostream& stream) const {
@@ -436,6 +457,8 @@ void Url::assign(const Url& other) {
         fragment_ = other.fragment_;
     }
     if (!other.parsed_ || other.built_) url_ = other.url_;
+    source_ = other.source_;
+    has_source_ = other.has_source_;
     parsed_ = other.parsed_;
     built_ = other.built_;
 }
@@ -459,6 +482,8 @@ void Url::assign(Url&& other) {
         fragment_ = take(other.fragment_);
     }
     if (!other.parsed_ || other.built_) url_ = take(other.url_);
+    source_ = take(other.source_);
+    has_source_ = other.has_source_;
     parsed_ = other.parsed_;
     built_ = other.built_;
 }

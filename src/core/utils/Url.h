@@ -1,7 +1,9 @@
 #pragma once
 
 /// A URI value: made from text or composed component by component, it hands out its decoded
-/// components and a normalised text, `str()`, which is the URL's identity (stored items are keyed by it).
+/// components and a text rebuilt from them, `str()`. What is fetched, and what stored items are keyed
+/// by, is `reference()` instead: the text as written, changed only where RFC 3986 counts two texts as
+/// one URI, since `str()` decodes reserved characters and rewrites queries, which names other resources.
 ///
 /// The text is parsed on the first reader call and rebuilt from the components at the first `str()`
 /// after a change; so even the const calls write the cached state, and a `Url` is used by one thread at
@@ -70,8 +72,16 @@ public:
 
     /// The text from the components, escaped; built again only after a change.
     std::string str() const;
-    /// What an HTTP request line carries: the escaped path ("/" when empty), then "?" and the query
-    /// when there are entries, written as `str()` writes them; never user information or fragment.
+    /// The text that the URL was made from (or else `str()`) with only the equivalences of RFC 3986
+    /// section 6.2.2 applied: scheme and host in lower case, escapes in upper case, escaped unreserved
+    /// characters decoded, dot segments removed; and every byte that may not stand where it is (a
+    /// blank, a non-ASCII byte) escaped as RFC 3987 maps an IRI to a URI. A reserved character and its
+    /// escape stay apart, "+" stays "+", and the query keeps its order, separators, empty values and a
+    /// trailing "?". Throws `parse_error` for a "%" without two hexadecimal digits after it, and what
+    /// `str()` throws for a URL composed by setters.
+    std::string reference() const;
+    /// What an HTTP request line carries: the path of `reference()` ("/" when empty), then "?" and the
+    /// query when it has a "?"; never user information or fragment.
     std::string request_target() const;
 
     /// Each setter tests its argument before anything else, throwing `parse_error` for a bad one,
@@ -116,6 +126,9 @@ private:
     mutable std::vector<KeyVal> query_;
     mutable std::string fragment_;
     mutable std::string url_;
+    /// The text the URL was made from, while no setter has changed a component since.
+    std::string source_;
+    bool has_source_;
     mutable bool parsed_;
     mutable bool built_;
     /// -1 no host, 0 registered name, 4 IPv4, 6 IPv6, any other value an IPvFuture version.

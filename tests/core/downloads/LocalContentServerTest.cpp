@@ -187,11 +187,13 @@ TEST(LocalContentServer, ServesEveryUrlAPlayerDerivesFromAnAwkwardManifestAndIts
     expectServedOffline(AwkwardManifest, {"r1", "r2", "t1", "v1"}, true);
 }
 
-TEST(LocalContentServer, AnswersAnItemByItsPathBelowTheManifestsFolderAndASideloadedFileByItsName) {
+TEST(LocalContentServer, AnswersAnItemOnlyAtAPathThatNamesIt) {
     test::TemporaryDirectory directory;
     const auto path = directory.file("d.db");
+    std::string cdnAuthority;
     {
         Origins origins(test::RelativeManifest);
+        cdnAuthority = "127.0.0.1:" + std::to_string(origins.cdn.port());
         auto downloader = test::downloaderWithManifest(path, origins.manifestUrl());
         downloader->downloadTrack(sideloaded("en", origins.main.url("/a/b/subs/en.vtt"), MediaTrackType::Subtitle));
         downloader->downloadTrack(sideloaded("fr", origins.cdn.url("/elsewhere/fr.vtt"), MediaTrackType::Subtitle));
@@ -202,20 +204,30 @@ TEST(LocalContentServer, AnswersAnItemByItsPathBelowTheManifestsFolderAndASidelo
     server->start();
     const auto port = std::stoi(utils::Url(server->getLocalUrl()).port());
     const struct {
-        const char* request;
-        const char* originTarget;
+        std::string request;
+        const char* originTarget;  // null: nothing is served
     } cases[] = {
         {"/a/b/audio/a1/init.mp4", "/a/b/audio/a1/init.mp4"},
+        {"/a/b/audio/a1/%69nit.mp4", "/a/b/audio/a1/init.mp4"},
         {"/audio/a1/init.mp4", "/a/b/audio/a1/init.mp4"},
         {"/audio/a1/seg-4000.m4s", "/a/b/audio/a1/seg-4000.m4s"},
+        {"/a/b/subs/en.vtt", "/a/b/subs/en.vtt"},
         {"/subs/en.vtt", "/a/b/subs/en.vtt"},
-        {"/en.vtt", "/a/b/subs/en.vtt"},
-        {"/fr.vtt", "/elsewhere/fr.vtt"},
+        {"/_origin/http/" + cdnAuthority + "/elsewhere/fr.vtt", "/elsewhere/fr.vtt"},
+        {"/elsewhere/fr.vtt", "/elsewhere/fr.vtt"},
+        // Only part of an item's URL, or none of it.
+        {"/", nullptr},
+        {"/en.vtt", nullptr},
+        {"/fr.vtt", nullptr},
+        {"/init.mp4", nullptr},
+        {"/a1/init.mp4", nullptr},
+        {"/a/b/audio/a1/init.mp4?", nullptr},
+        {"/a/b/audio/a1/init.mp%zz", nullptr},
     };
     for (const auto& c : cases) {
         const auto answer = test::httpGet(port, c.request);
-        EXPECT_EQ(answer.status, 200) << c.request;
-        EXPECT_EQ(answer.body, test::generatedBody(c.originTarget)) << c.request;
+        EXPECT_EQ(answer.status, c.originTarget ? 200 : 404) << c.request;
+        EXPECT_EQ(answer.body, c.originTarget ? test::generatedBody(c.originTarget) : "") << c.request;
     }
     server->stop();
 }

@@ -385,7 +385,7 @@ TEST(MediaDownloader, RefusesATrackThatLacksWhatItsKindNeeds) {
 
 TEST(MediaDownloader, ARefusedChoiceWritesNothingAndLeavesNoDownloadToServe) {
     std::string manifest = test::RelativeManifest;
-    manifest.replace(manifest.find("video/$RepresentationID$/seg-"), 29, "video/$RepresentationID$/seg ");
+    manifest.replace(manifest.find("video/$RepresentationID$/seg-"), 29, "video/$RepresentationID$/seg%zz");
     manifest.replace(manifest.find("\"v2\""), 4, "\"playlist\"");
     const struct {
         const char* manifestTrack;
@@ -394,8 +394,8 @@ TEST(MediaDownloader, ARefusedChoiceWritesNothingAndLeavesNoDownloadToServe) {
     } cases[] = {
         {"v1", MediaTrackType::Video, nullptr},
         {"playlist", MediaTrackType::Video, nullptr},
-        {nullptr, MediaTrackType::Subtitle, "my subs.vtt"},
-        {nullptr, MediaTrackType::Subtitle, "{ORIGIN}/subs/my subs.vtt"},
+        {nullptr, MediaTrackType::Subtitle, "my%zzsubs.vtt"},
+        {nullptr, MediaTrackType::Subtitle, "{ORIGIN}/subs/my%zzsubs.vtt"},
         {nullptr, MediaTrackType::Subtitle, ""},
         {nullptr, MediaTrackType::None, "subs/en.vtt"},
         {nullptr, MediaTrackType::Audio, "audio/extra.m4a"},

@@ -259,18 +259,14 @@ TEST(UrlBuilding, RequestTargetIsThePathAndQueryAsTheTextHoldsThem) {
     } cases[] = {
         {"http://h", "/"},
         {"http://h?q", "/?q"},
-        {"http://u:p@h:8080/a%20b/c?x=1;y=a+b&z#frag", "/a%20b/c?x=1&y=a+b&z"},
+        {"http://u:p@h:8080/a%20b/c?x=1;y=a+b&z#frag", "/a%20b/c?x=1;y=a+b&z"},
         {"https://h/%C3%A9/%3F%23?k%3D=v%26#f", "/%C3%A9/%3F%23?k%3D=v%26"},
-        {"http://h/a/../b/?", "/b/"},
+        {"http://h/a/../b/?", "/b/?"},
+        {"http://h/?a=1&", "/?a=1&"},
     };
     for (const auto& c : cases) {
-        const Url url(c.text);
-        EXPECT_EQ(url.request_target(), c.target) << c.text;
-        if (!url.path().empty()) {
-            EXPECT_NE(url.str().find(c.target), std::string::npos) << url.str();
-        }
+        EXPECT_EQ(Url(c.text).request_target(), c.target) << c.text;
     }
-    EXPECT_THROW(Url("http://h/?a=1&").request_target(), Url::build_error);
     Url relative;
     relative.host("h", 0).path("a");
     EXPECT_THROW(relative.request_target(), Url::build_error);
@@ -337,4 +333,45 @@ TEST(UrlBuilding, StrIsStableAcrossCalls) {
     const std::string first = url.str();
     EXPECT_EQ(url.str(), first);
     EXPECT_EQ(Url(first).str(), first);
+}
+
+// RFC 3986 section 6.2.2 allows only these changes of a URI's text; RFC 3987 section 3.1 maps the
+// rest of an IRI's characters to escapes of their UTF-8 bytes.
+TEST(UrlReference, KeepsWhatNamesAResourceAndNormalisesOnlyTheEquivalences) {
+    const struct {
+        const char* text;
+        const char* reference;
+    } cases[] = {
+        {"http://h/a%2Fb/a%2Bb/a%3Bb?sig=ab%2Bcd%2Fef%3D%3D", "http://h/a%2Fb/a%2Bb/a%3Bb?sig=ab%2Bcd%2Fef%3D%3D"},
+        {"http://h/s?a=&b=1;c=2&&d", "http://h/s?a=&b=1;c=2&&d"},
+        {"http://h/s?", "http://h/s?"},
+        {"http://h/a+b?q=a+b", "http://h/a+b?q=a+b"},
+        {"HTTP://User@Host.EXAMPLE:8080/P/%2f%7e%41?Q=%3d#F", "http://User@host.example:8080/P/%2F~A?Q=%3D#F"},
+        {"http://h:80/x", "http://h:80/x"},
+        {"http://h/a/./b/../c/%2E%2E/d", "http://h/a/d"},
+        {"http://h/a//../b", "http://h/a/b"},
+        {"http://[FE80::1]:81/x", "http://[fe80::1]:81/x"},
+        {"http://h/vid\xC3\xA9o/a b\"<>\\^`{|}", "http://h/vid%C3%A9o/a%20b%22%3C%3E%5C%5E%60%7B%7C%7D"},
+        {"http://h/[x]?k=[v]#[f]", "http://h/%5Bx%5D?k=%5Bv%5D#%5Bf%5D"},
+        {"http://h/\r\n x", "http://h/%0D%0A%20x"},
+        {"a:/..//b", "a:/.//b"},
+        {"seg/../x", "seg/../x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Url(c.text).reference(), c.reference) << c.text;
+        EXPECT_EQ(Url(c.reference).reference(), c.reference) << c.text;
+    }
+    EXPECT_EQ(Url("http://h/a%2Fb?x=1;y=a+b&e=#f").request_target(), "/a%2Fb?x=1;y=a+b&e=");
+    EXPECT_EQ(failure<Url::parse_error>([] { Url("http://h/s%zz").reference(); }),
+              "Invalid percent encoding '%zz' in 'http://h/s%zz'");
+    EXPECT_EQ(failure<Url::parse_error>([] { Url("http://h/s%4").reference(); }),
+              "Invalid percent encoding '%4' in 'http://h/s%4'");
+    EXPECT_THROW(Url("http://h\xC3\xA9/x").reference(), Url::parse_error);
+    EXPECT_THROW(Url("http://h:x/").reference(), Url::parse_error);
+    Url composed;
+    composed.scheme("http").host("h", 0).path("/a b");
+    EXPECT_EQ(composed.reference(), "http://h/a%20b");
+    Url changed("http://h/a%2Fb");
+    changed.path("/c");
+    EXPECT_EQ(changed.reference(), "http://h/c");
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/utils/Url.h"
+#include "core/utils/UrlText.h"
 
 using yv::core::utils::Url;
+namespace urltext = yv::core::utils::urltext;
 
 // Whatever bytes reach a Url, as text or through a setter, the outcome is a value, a parse_error or
 // a build_error. Inputs come from a fixed-seed generator, so a failure reproduces.
@@ -188,8 +190,8 @@ void exerciseText(const std::string& text, Inputs& inputs) {
     const Url url(text);
     const std::string failed = attempt(text, "host", [&] { url.host(); });
     const std::function<void()> readers[] = {
-        [&] { url.scheme(); }, [&] { url.user_info(); }, [&] { url.port(); },           [&] { url.path(); },
-        [&] { url.query(); },  [&] { url.fragment(); },  [&] { url.request_target(); },
+        [&] { url.scheme(); }, [&] { url.user_info(); }, [&] { url.port(); },
+        [&] { url.path(); },   [&] { url.query(); },     [&] { url.fragment(); },
     };
     for (const auto& read : readers) {
         const std::string outcome = attempt(text, "a reader", read);
@@ -198,6 +200,24 @@ void exerciseText(const std::string& text, Inputs& inputs) {
             EXPECT_EQ(outcome, failed) << printable(text);
         } else {
             EXPECT_EQ(outcome.rfind("parse_error", 0), std::string::npos) << printable(text);
+        }
+    }
+
+    // The reference also takes an IRI, which the readers refuse; what it gives is a URL whose own
+    // reference it is, and a bad text that it refuses fails as the readers fail.
+    std::string reference;
+    const std::string referenceFailure = attempt(text, "reference", [&] { reference = url.reference(); });
+    if (referenceFailure.empty()) {
+        EXPECT_EQ(attempt(text, "host of the reference", [&] { Url(reference).host(); }), "") << printable(text);
+        std::string again;
+        EXPECT_EQ(attempt(text, "reference of the reference", [&] { again = Url(reference).reference(); }), "");
+        EXPECT_EQ(again, reference) << printable(text);
+        EXPECT_EQ(url.request_target(), urltext::requestTarget(reference)) << printable(text);
+    } else {
+        EXPECT_FALSE(failed.empty()) << printable(text) << " " << referenceFailure;
+        // A malformed escape is named; any other failure is the text's own.
+        if (referenceFailure.rfind("parse_error: Invalid percent encoding '", 0) != 0) {
+            EXPECT_EQ(referenceFailure, failed) << printable(text);
         }
     }
 

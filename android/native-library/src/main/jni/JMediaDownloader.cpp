@@ -246,7 +246,7 @@ JNIEXPORT jstring JNICALL Java_com_yorvane_cpp_internal_download_MediaDownloader
         MediaDownloader* downloader = downloaderOf(env, self);
         YV_LOG_DEBUG(nullptr, "Get Remote Url using downloader %p", logPointer(downloader));
         yv::core::utils::Url::Ptr url = downloader->getPlaylistUrl();
-        return JNIStringUtils::makeJstring(env, url ? url->str() : std::string()).release();
+        return JNIStringUtils::makeJstring(env, url ? url->reference() : std::string()).release();
     });
 }
 

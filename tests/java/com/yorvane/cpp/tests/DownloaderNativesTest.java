@@ -380,8 +380,8 @@ public class DownloaderNativesTest {
         String never = folder.getRoot().getPath() + "/never.db";
         String refused = folder.getRoot().getPath() + "/refused.db";
         try (MediaDownloader downloader = DownloadSupport.retrieved(refused, manifestUrl, new RecordingListener())) {
-            assertRaises("is invalid", () -> downloader.downloadSideloadTrack(
-                    MediaDownloader.TYPE_SUBTITLES, "subs", origin.url("/content/my subs.vtt"), "", ""));
+            assertRaises("Invalid percent encoding '%zz'", () -> downloader.downloadSideloadTrack(
+                    MediaDownloader.TYPE_SUBTITLES, "subs", origin.url("/content/my%zzsubs.vtt"), "", ""));
             assertFalse(downloader.hasCachedData());
         }
         for (String file : new String[] {path, never, refused}) {
