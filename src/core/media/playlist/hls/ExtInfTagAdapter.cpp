@@ -1,6 +1,7 @@
 #include "core/media/playlist/hls/ExtInfTagAdapter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -49,6 +50,18 @@ std::string durationText(float seconds) {
         if (utils::stringToType<float>(text) == seconds) break;
     }
     return text;
+}
+
+// A duration as HLS writes one: digits, and a decimal point with more digits after it if any; a minus
+// sign is kept too, as it was read. Any other text is written as the number it reads as.
+bool isDecimalNumber(const std::string& text) {
+    size_t at = text.empty() || text[0] != '-' ? 0 : 1;
+    const size_t digits = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == digits) return false;
+    if (at < text.size() && text[at] == '.') ++at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    return at == text.size();
 }
 
 std::pair<int, int> readByteRange(const std::vector<Tag::Ptr>& tags) {
@@ -100,7 +113,7 @@ std::vector<std::string> ExtInfTagAdapter::composeLines(Tag::Ptr tag) {
     auto segment = std::dynamic_pointer_cast<ExtInfTag>(tag);
     if (!segment) return {};
     const std::string asRead = segment->getDurationText();
-    const bool unchanged = !asRead.empty() && utils::stringToType<float>(asRead) == segment->getDuration();
+    const bool unchanged = isDecimalNumber(asRead) && utils::stringToType<float>(asRead) == segment->getDuration();
     segment->setSingleValue(unchanged ? asRead : durationText(segment->getDuration()));
     segment->setTagName("EXTINF");
     // The reader takes the text after the duration for a title, never for attributes.

@@ -82,7 +82,7 @@ TEST(HLSMediaTrack, RefusesATextWithoutTagsAndKeepsWhatItHad) {
 TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     auto track = std::make_shared<HLSMediaTrack>("t");
     track->makeTags();
-    EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXT-X-ENDLIST\n");
+    EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:0\n#EXT-X-ENDLIST\n");
 
     // A missing chunk in the list is left out.
     std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("seg1.ts", 9.009f), nullptr,
@@ -95,7 +95,7 @@ TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     track->setMediaSequence("4294967296");
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:11\n#EXT-X-MEDIA-SEQUENCE:4294967296\n"
+              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:11\n#EXT-X-MEDIA-SEQUENCE:4294967296\n"
               "#EXT-X-KEY:URI=\"key.bin\",METHOD=AES-128\n"
               "#EXTINF:9.009,\nseg1.ts\n#EXTINF:10.01,\nseg2.ts\n#EXT-X-ENDLIST\n");
     chunks.clear();
@@ -118,26 +118,26 @@ TEST(HLSMediaTrack, WritesAKeyOnlyWithMethodAndUriOrWithTheMethodNone) {
         track->setEncryptionKeyMethod(c.method);
         track->setEncryptionKeyUri(c.uri);
         track->makeTags();
-        EXPECT_EQ(track->makeM3u8(),
-                  std::string("#EXTM3U\n#EXT-X-TARGETDURATION:-1\n") + c.keyLine + "#EXT-X-ENDLIST\n")
+        EXPECT_EQ(track->makeM3u8(), std::string("#EXTM3U\n#EXT-X-TARGETDURATION:0\n") + c.keyLine + "#EXT-X-ENDLIST\n")
             << c.method << " " << c.uri;
     }
 }
 
-TEST(HLSMediaTrack, RebuildsOnlyTheTagsItMakesItself) {
+TEST(HLSMediaTrack, RebuildsWithTheVersionAndTheByteRangesRead) {
     auto track = trackOf(
         "#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n"
         "#EXTINF:2,\n#EXT-X-BYTERANGE:100@0\nall.ts\n#EXT-X-ENDLIST\n");
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\nall.ts\n#EXT-X-ENDLIST\n");
+              "#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\n"
+              "#EXT-X-BYTERANGE:100@0\nall.ts\n#EXT-X-ENDLIST\n");
 }
 
 TEST(HLSMediaTrack, TakesASequenceLineThatHoldsASegmentTagForTheSegmentAlone) {
     auto track = trackOf("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:3 #EXTINF\nseg.ts\n#EXTINF:4,\nnext.ts\n");
     track->makeTags();
     const std::string written = track->makeM3u8();
-    EXPECT_EQ(written, "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXTINF:3,\nseg.ts\n#EXTINF:4,\nnext.ts\n#EXT-X-ENDLIST\n");
+    EXPECT_EQ(written, "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3,\nseg.ts\n#EXTINF:4,\nnext.ts\n#EXT-X-ENDLIST\n");
 
     auto again = trackOf(written);
     again->makeTags();
