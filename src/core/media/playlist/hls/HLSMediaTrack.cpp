@@ -221,8 +221,12 @@ public:
         const bool replacesAll = std::all_of(keyFormats.begin(), keyFormats.end(), [&](const std::string& format) {
             return std::any_of(keys.begin(), keys.end(), [&](const Tag::Ptr& k) { return keyFormatOf(k) == format; });
         });
-        if (!clears && !replacesAll) out.push_back(noEncryption());
-        for (const auto& key : keys) out.push_back(key);
+        const bool ends = !clears && !replacesAll;
+        if (ends) out.push_back(noEncryption());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            // A key still in effect need not be written again, unless NONE has just ended it.
+            if (ends || std::find(keyLines.begin(), keyLines.end(), lines[i]) == keyLines.end()) out.push_back(keys[i]);
+        }
         keyLines = std::move(lines);
         keyFormats.clear();
         for (const auto& key : keys) {

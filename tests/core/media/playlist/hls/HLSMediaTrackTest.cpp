@@ -144,4 +144,20 @@ TEST(HLSMediaTrack, TakesASequenceLineThatHoldsASegmentTagForTheSegmentAlone) {
     EXPECT_EQ(again->makeM3u8(), written);
 }
 
+// An application that serves the key itself sets its URI on the track: the rebuild then gives every
+// segment that key, with the other attributes of the key read last.
+TEST(HLSMediaTrack, ReportsAKeyAmongASegmentsTagsAndAKeySetInItsPlaceServesEverySegment) {
+    auto track = trackOf(
+        "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n#EXT-X-KEY:METHOD=AES-128,URI=\"a.bin\",IV=0x01\na.ts\n"
+        "#EXT-X-KEY:METHOD=AES-128,URI=\"b.bin\",IV=0x02\n#EXTINF:4,\nb.ts\n");
+    EXPECT_EQ(track->getEncryptionKeyUri(), "b.bin");
+    EXPECT_EQ(track->getEncryptionKeyMethod(), "AES-128");
+    track->setEncryptionKeyUri("http://127.0.0.1:8080/key");
+    track->makeTags();
+    EXPECT_EQ(track->makeM3u8(),
+              "#EXTM3U\n#EXT-X-VERSION:2\n#EXT-X-TARGETDURATION:4\n"
+              "#EXT-X-KEY:IV=0x02,URI=\"http://127.0.0.1:8080/key\",METHOD=AES-128\n#EXTINF:4,\na.ts\n#EXTINF:4,\nb.ts\n"
+              "#EXT-X-ENDLIST\n");
+}
+
 }  // namespace

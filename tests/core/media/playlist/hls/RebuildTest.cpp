@@ -148,6 +148,63 @@ TEST(Rebuild, WritesWhatWasReadOnEveryRoadAndThenChangesNothing) {
          {Road::Tags, Road::MasterTags, Road::Tracks},
          "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=5000000000,AVERAGE-BANDWIDTH=4000000000\nv.m3u8\n",
          "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=5000000000,AVERAGE-BANDWIDTH=4000000000\nv.m3u8\n"},
+        {"a key among a segment's tags",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-TARGETDURATION:6\n#EXTINF:6.0,\n#EXT-X-KEY:METHOD=AES-128,URI=\"k0.bin\"\nseg-0.ts\n"
+         "#EXTINF:6.0,\nseg-1.ts\n#EXT-X-ENDLIST\n",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:6\n#EXT-X-KEY:METHOD=AES-128,URI=\"k0.bin\"\n"
+         "#EXTINF:6.0,\nseg-0.ts\n#EXTINF:6.0,\nseg-1.ts\n#EXT-X-ENDLIST\n"},
+        {"no target duration read: the least that the rounded durations allow",
+         {Road::Chunks},
+         "#EXTM3U\n#EXTINF:10.49999,\na.ts\n#EXTINF:4.5,\nb.ts\n",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.49999,\na.ts\n#EXTINF:4.5,\nb.ts\n"
+         "#EXT-X-ENDLIST\n"},
+        {"fMP4 in one file: the map and the ranges, a missing offset written out",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MAP:URI=\"main.mp4\",BYTERANGE=\"720@0\"\n#EXTINF:2,\n"
+         "#EXT-X-BYTERANGE:1000@720\nmain.mp4\n#EXT-X-BYTERANGE:1200\n#EXTINF:2,\nmain.mp4\n#EXT-X-ENDLIST\n",
+         "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-TARGETDURATION:2\n#EXT-X-MAP:URI=\"main.mp4\",BYTERANGE=\"720@0\"\n"
+         "#EXTINF:2,\n#EXT-X-BYTERANGE:1000@720\nmain.mp4\n#EXTINF:2,\n#EXT-X-BYTERANGE:1200@1720\nmain.mp4\n"
+         "#EXT-X-ENDLIST\n"},
+        {"the version read is kept",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:2\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2,\na.m4s\n",
+         "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:2\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2,\na.m4s\n"
+         "#EXT-X-ENDLIST\n"},
+        {"keys of two formats, then none, then another",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-TARGETDURATION:4\n"
+         "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://k1\",KEYFORMAT=\"com.apple.streamingkeydelivery\"\n"
+         "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"data:text/plain;base64,AAAA\","
+         "KEYFORMAT=\"urn:uuid:edef8ba9-79d6-4ace-a3c8-27dcd51d21ed\"\n"
+         "#EXTINF:4,\na.ts\n#EXT-X-KEY:METHOD=NONE\n#EXTINF:4,\nb.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2.bin\"\n"
+         "#EXTINF:4,\nc.ts\n#EXTINF:4,\nd.ts\n",
+         "#EXTM3U\n#EXT-X-VERSION:5\n#EXT-X-TARGETDURATION:4\n"
+         "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://k1\",KEYFORMAT=\"com.apple.streamingkeydelivery\"\n"
+         "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"data:text/plain;base64,AAAA\","
+         "KEYFORMAT=\"urn:uuid:edef8ba9-79d6-4ace-a3c8-27dcd51d21ed\"\n"
+         "#EXTINF:4,\na.ts\n#EXT-X-KEY:METHOD=NONE\n#EXTINF:4,\nb.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2.bin\"\n"
+         "#EXTINF:4,\nc.ts\n#EXTINF:4,\nd.ts\n#EXT-X-ENDLIST\n"},
+        {"a key replaces only the key of its format",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=AES-128,URI=\"a.bin\"\n"
+         "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://k\",KEYFORMAT=\"com.apple.streamingkeydelivery\"\n#EXTINF:4,\n"
+         "a.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"b.bin\"\n#EXTINF:4,\nb.ts\n",
+         "#EXTM3U\n#EXT-X-VERSION:5\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=AES-128,URI=\"a.bin\"\n"
+         "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://k\",KEYFORMAT=\"com.apple.streamingkeydelivery\"\n#EXTINF:4,\n"
+         "a.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"b.bin\"\n#EXTINF:4,\nb.ts\n#EXT-X-ENDLIST\n"},
+        {"discontinuities, gaps, variables and the playlist's own tags",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-VERSION:8\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+         "#EXT-X-DEFINE:NAME=\"cdn\",VALUE=\"https://cdn.example\"\n#EXTINF:4,\n{$cdn}/a.ts\n#EXT-X-DISCONTINUITY\n"
+         "#EXTINF:4,\n{$cdn}/b.ts\n#EXT-X-GAP\n#EXTINF:4,\n{$cdn}/c.ts\n#EXT-X-ENDLIST\n",
+         "#EXTM3U\n#EXT-X-VERSION:8\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+         "#EXT-X-DEFINE:NAME=\"cdn\",VALUE=\"https://cdn.example\"\n#EXTINF:4,\n{$cdn}/a.ts\n#EXT-X-DISCONTINUITY\n"
+         "#EXTINF:4,\n{$cdn}/b.ts\n#EXT-X-GAP\n#EXTINF:4,\n{$cdn}/c.ts\n#EXT-X-ENDLIST\n"},
+        {"what no player needs is left out: comments, and tags after the last segment",
+         {Road::Chunks},
+         "#EXTM3U\n#EXT-X-TARGETDURATION:4\n# packaged today\n#EXTINF:4,\na.ts\n#EXT-X-DISCONTINUITY\n",
+         "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\na.ts\n#EXT-X-ENDLIST\n"},
         {"the tags that give no track are left out of a rebuild from the tracks",
          {Road::Tracks},
          "#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=5,RESOLUTION=2x2\n#EXT-X-OWN:A=1\nv."
