@@ -154,10 +154,11 @@ TEST(HLSMediaTrack, ReportsAKeyAmongASegmentsTagsAndAKeySetInItsPlaceServesEvery
     EXPECT_EQ(track->getEncryptionKeyMethod(), "AES-128");
     track->setEncryptionKeyUri("http://127.0.0.1:8080/key");
     track->makeTags();
-    EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-VERSION:2\n#EXT-X-TARGETDURATION:4\n"
-              "#EXT-X-KEY:IV=0x02,URI=\"http://127.0.0.1:8080/key\",METHOD=AES-128\n#EXTINF:4,\na.ts\n#EXTINF:4,\nb.ts\n"
-              "#EXT-X-ENDLIST\n");
+    EXPECT_EQ(
+        track->makeM3u8(),
+        "#EXTM3U\n#EXT-X-VERSION:2\n#EXT-X-TARGETDURATION:4\n"
+        "#EXT-X-KEY:IV=0x02,URI=\"http://127.0.0.1:8080/key\",METHOD=AES-128\n#EXTINF:4,\na.ts\n#EXTINF:4,\nb.ts\n"
+        "#EXT-X-ENDLIST\n");
 }
 
 }  // namespace

@@ -613,7 +613,8 @@ Made makeMasterPlaylist(PlaylistMaker& make) {
     }
     std::string variants;
     for (uint32_t i = 0, count = 1 + make.below(4); i < count; ++i) {
-        Attributes attributes{{"BANDWIDTH", std::to_string(64000 + make.below(8000000))}};
+        Attributes attributes{{"BANDWIDTH", make.chance(10) ? std::to_string(4294967296ull + make.below(1000))
+                                                            : std::to_string(64000 + make.below(8000000))}};
         if (make.chance(30)) attributes.emplace_back("PROGRAM-ID", std::to_string(make.below(3)));
         if (make.chance(60)) {
             attributes.emplace_back(
@@ -628,8 +629,10 @@ Made makeMasterPlaylist(PlaylistMaker& make) {
     Made made;
     const std::string head = make.chance(50) ? "#EXTM3U\n#EXT-X-VERSION:4\n" : "#EXTM3U\n";
     const std::string canonical = head + renditions + variants;
+    if (make.chance(10)) made.text = "\xEF\xBB\xBF";
     for (const auto& line : splitString(canonical, '\n')) {
-        made.text += line.find('#') != 0 ? line + (make.crlf ? "\r\n" : "\n") : make.decorated(line);
+        made.text += line.find('#') != 0 ? line + (make.crlf ? "\r\n" : "\n")
+                                         : (make.chance(10) ? "\t " : "") + make.decorated(line);
     }
     made.rebuilt[Road::Tags] = canonical;
     made.rebuilt[Road::MasterTags] = canonical;

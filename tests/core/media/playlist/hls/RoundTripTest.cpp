@@ -11,7 +11,8 @@
 // The data files are playlists as ffmpeg's HLS muxer writes them: segments in files of their own
 // or as byte ranges of a single file, an encrypted one, fMP4 with an init section, and master
 // playlists with and without an audio rendition; and a master and a media playlist written by hand
-// as a streaming service writes them (service_*.m3u8).
+// as a streaming service writes them (service_*.m3u8; service_quirks.m3u8 with a byte order mark,
+// blanks before tags and CR LF line ends).
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(RoundTrip, TracksWithAwkwardFieldsAreWrittenSoThatARewriteChangesNothing) {
 }
 
 TEST(RoundTrip, PlaylistsWrittenAsAServiceWritesThemKeepEveryLineAndAttribute) {
-    for (const char* name : {"service_media.m3u8", "service_master.m3u8"}) {
+    for (const char* name : {"service_media.m3u8", "service_master.m3u8", "service_rotation.m3u8"}) {
         const std::string text = readDataFile(name);
         ASSERT_FALSE(text.empty()) << name;
         for (const bool crlf : {false, true}) {
