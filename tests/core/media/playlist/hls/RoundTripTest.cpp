@@ -19,12 +19,7 @@ namespace {
 using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::hls;
 using yv::core::utils::splitString;
-using yv::core::utils::stringToType;
 using yv::test::hls::readDataFile;
-
-bool isSegmentLine(const std::string& line) {
-    return line.rfind("#EXTINF:", 0) == 0;
-}
 
 /// The pieces of a line's text after its first ":" that stand between commas outside quotes.
 std::vector<std::string> attributePieces(const std::string& line) {
@@ -57,16 +52,7 @@ TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
         const auto original = splitString(text, '\n');
         const auto lines = splitString(written, '\n');
         ASSERT_EQ(lines.size(), original.size()) << name << "\n" << written;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (isSegmentLine(original[i])) {
-                // Durations are written with six significant digits.
-                ASSERT_TRUE(isSegmentLine(lines[i])) << name << ": " << lines[i];
-                EXPECT_NEAR(stringToType<float>(lines[i].substr(8)), stringToType<float>(original[i].substr(8)), 1e-5)
-                    << name << ": " << lines[i];
-            } else {
-                EXPECT_EQ(lines[i], original[i]) << name;
-            }
-        }
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], original[i]) << name;
 
         auto again = std::make_shared<HLSMediaTrack>("t");
         again->parseChunks(written);
