@@ -198,12 +198,22 @@ double decimalOf(const std::string& text) {
     return value;
 }
 
-std::string keyLine(const Tag::Ptr& key) {
-    return ExtKeyTagAdapter().composeLines(key).front();
+// The tags of the list that are there: an application may hand a chunk tags of its own making.
+std::vector<Tag::Ptr> present(const std::vector<Tag::Ptr>& tags) {
+    std::vector<Tag::Ptr> kept;
+    for (const auto& tag : tags) {
+        if (tag) kept.push_back(tag);
+    }
+    return kept;
 }
 
 std::string plainLine(const Tag::Ptr& tag) {
     return TagAdapter().composeLines(tag).front();
+}
+
+std::string keyLine(const Tag::Ptr& key) {
+    const auto lines = ExtKeyTagAdapter().composeLines(key);
+    return lines.empty() ? plainLine(key) : lines.front();
 }
 
 // Writes the segments' keys, initialization sections and bitrates only where they change, so that each
@@ -444,8 +454,8 @@ std::vector<Tag::Ptr> HLSMediaTrack::makeSegmentTags() {
         auto hlsChunk = std::dynamic_pointer_cast<HLSMediaChunk>(chunk);
         const SegmentTags::Ptr read = hlsChunk ? hlsChunk->getSegmentTags() : nullptr;
         const bool ownKeys = read && keysAsRead;
-        if (read) writer.setMap(read->map, ownKeys ? read->mapKeys : trackKeys);
-        writer.setKeys(ownKeys ? read->keys : trackKeys);
+        if (read) writer.setMap(read->map, ownKeys ? present(read->mapKeys) : trackKeys);
+        writer.setKeys(ownKeys ? present(read->keys) : trackKeys);
 
         auto segment = std::make_shared<ExtInfTag>();
         segment->setTagName("EXTINF");
@@ -453,14 +463,14 @@ std::vector<Tag::Ptr> HLSMediaTrack::makeSegmentTags() {
         segment->setDuration(chunk->getDuration());
         if (read) {
             writer.setBitrate(read->bitrate);
-            for (const auto& tag : read->before) writer.add(tag);
+            for (const auto& tag : present(read->before)) writer.add(tag);
             if (read->segment) {
                 segment->setDurationText(read->segment->getDurationText());
                 segment->setTitle(read->segment->getTitle());
             }
             std::vector<Tag::Ptr> between;
             if (read->byteRange) between.push_back(read->byteRange);
-            between.insert(between.end(), read->between.begin(), read->between.end());
+            for (const auto& tag : present(read->between)) between.push_back(tag);
             // Tags between an EXTINF line and a line that is no URI would be read as the next segment's.
             if (EntryLines::isUriLine(chunk->getUrl())) {
                 segment->setTagsBeforeUri(between);

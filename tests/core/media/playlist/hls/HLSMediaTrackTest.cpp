@@ -161,4 +161,23 @@ TEST(HLSMediaTrack, ReportsAKeyAmongASegmentsTagsAndAKeySetInItsPlaceServesEvery
         "#EXT-X-ENDLIST\n");
 }
 
+// Only an application can hand a chunk such tags: a missing one is left out, and a plain tag in place
+// of a key is written as it is.
+TEST(HLSMediaTrack, WritesAChunkWithTagsOfAnApplicationsMaking) {
+    auto key = std::make_shared<Tag>();
+    key->setTagName("EXT-X-KEY");
+    key->setSingleValue("METHOD=NONE");
+    auto tags = std::make_shared<SegmentTags>();
+    tags->keys = {nullptr, key};
+    tags->mapKeys = {nullptr};
+    tags->before = {nullptr};
+    tags->between = {nullptr};
+    std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("a.ts", 4.0f, tags)};
+    auto track = std::make_shared<HLSMediaTrack>("t");
+    track->setChunks(chunks);
+    track->makeTags();
+    EXPECT_EQ(track->makeM3u8(),
+              "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=NONE\n#EXTINF:4,\na.ts\n#EXT-X-ENDLIST\n");
+}
+
 }  // namespace

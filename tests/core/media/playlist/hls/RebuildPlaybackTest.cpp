@@ -254,8 +254,9 @@ TEST_F(RebuildPlayback, EncryptedSegmentsDecryptAsBeforeWhenRebuiltFromTheChunks
         const std::string frames = framesOf(folder + "/" + name);
         EXPECT_FALSE(frames.empty()) << folder;
         EXPECT_EQ(framesOf(folder + "/rebuilt.m3u8"), frames) << folder;
-        EXPECT_TRUE(plays(folder + "/" + name)) << folder;
-        EXPECT_TRUE(plays(folder + "/rebuilt.m3u8")) << rebuilt;
+        const int played = yv::test::framesPlayedByGStreamer("file://" + folder + "/" + name);
+        EXPECT_EQ(played, 40) << folder;
+        EXPECT_EQ(yv::test::framesPlayedByGStreamer("file://" + folder + "/rebuilt.m3u8"), played) << rebuilt;
     }
 }
 
