@@ -157,8 +157,8 @@ TEST(RoundTrip, PlaylistsWrittenAsAServiceWritesThemKeepEveryLineAndAttribute) {
         const std::string text = readDataFile(name);
         ASSERT_FALSE(text.empty()) << name;
         for (const bool crlf : {false, true}) {
-            std::string input = text;
-            if (crlf) yv::core::utils::replaceString(input, "\n", "\r\n");
+            std::string input;
+            for (char c : text) input += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
             HLSParser parser;
             auto tags = parser.parse(input);
             const std::string written = parser.compose(tags);
