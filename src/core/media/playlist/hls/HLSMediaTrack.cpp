@@ -454,7 +454,10 @@ std::vector<Tag::Ptr> HLSMediaTrack::makeSegmentTags() {
         auto hlsChunk = std::dynamic_pointer_cast<HLSMediaChunk>(chunk);
         const SegmentTags::Ptr read = hlsChunk ? hlsChunk->getSegmentTags() : nullptr;
         const bool ownKeys = read && keysAsRead;
-        if (read) writer.setMap(read->map, ownKeys ? present(read->mapKeys) : trackKeys);
+        // A section read in the clear stays so under a key set on the track.
+        if (read) {
+            writer.setMap(read->map, ownKeys || present(read->mapKeys).empty() ? present(read->mapKeys) : trackKeys);
+        }
         writer.setKeys(ownKeys ? present(read->keys) : trackKeys);
 
         auto segment = std::make_shared<ExtInfTag>();

@@ -159,6 +159,16 @@ TEST(HLSMediaTrack, ReportsAKeyAmongASegmentsTagsAndAKeySetInItsPlaceServesEvery
         "#EXTM3U\n#EXT-X-VERSION:2\n#EXT-X-TARGETDURATION:4\n"
         "#EXT-X-KEY:IV=0x02,URI=\"http://127.0.0.1:8080/key\",METHOD=AES-128\n#EXTINF:4,\na.ts\n#EXTINF:4,\nb.ts\n"
         "#EXT-X-ENDLIST\n");
+
+    // An initialization section declared before any key stays in the clear.
+    auto fragmented = trackOf(
+        "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"a.bin\"\n"
+        "#EXTINF:4,\na.m4s\n");
+    fragmented->setEncryptionKeyUri("local.bin");
+    fragmented->makeTags();
+    EXPECT_EQ(fragmented->makeM3u8(),
+              "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-TARGETDURATION:4\n#EXT-X-MAP:URI=\"init.mp4\"\n"
+              "#EXT-X-KEY:URI=\"local.bin\",METHOD=AES-128\n#EXTINF:4,\na.m4s\n#EXT-X-ENDLIST\n");
 }
 
 // Only an application can hand a chunk such tags: a missing one is left out, and a plain tag in place
