@@ -1,5 +1,5 @@
-// Compares the time per segment of reading, and of writing, a media playlist of 100,000 segments with
-// that of 10,000; both should stay linear in the number of lines.
+// Compares the time per segment of reading, of writing, and of rebuilding from the chunks a media
+// playlist of 100,000 segments with that of 10,000; each should stay linear in the number of lines.
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +35,7 @@ int main() {
     const int rounds = 5;
     double read[2] = {1e300, 1e300};
     double write[2] = {1e300, 1e300};
+    double rebuild[2] = {1e300, 1e300};
     const int sizes[2] = {10000, 100000};
     for (int i = 0; i < 2; ++i) {
         const int segments = sizes[i];
@@ -46,12 +47,18 @@ int main() {
             const auto parsed = Clock::now();
             const std::string written = track->makeM3u8();
             const auto end = Clock::now();
-            if (written.size() != text.size() - std::string(".000000").size() * segments) return 1;
+            track->makeTags();
+            const std::string rebuilt = track->makeM3u8();
+            const auto rebuiltEnd = Clock::now();
+            // The playlist holds nothing that a rebuild leaves out, so both roads write it as read.
+            if (written != text || rebuilt != text) return 1;
             read[i] = std::min(read[i], nanosecondsPerSegment(parsed - start, segments));
             write[i] = std::min(write[i], nanosecondsPerSegment(end - parsed, segments));
+            rebuild[i] = std::min(rebuild[i], nanosecondsPerSegment(rebuiltEnd - end, segments));
         }
     }
     bool met = yv::bench::printFigure({"hls.read.perSegment.100000vs10000", read[1], read[0], "ns", 1.5});
     met &= yv::bench::printFigure({"hls.write.perSegment.100000vs10000", write[1], write[0], "ns", 1.5});
+    met &= yv::bench::printFigure({"hls.rebuild.perSegment.100000vs10000", rebuild[1], rebuild[0], "ns", 1.5});
     return met ? 0 : 2;
 }

@@ -1,5 +1,6 @@
 #include "core/media/playlist/hls/EntryLines.h"
 
+#include "core/media/playlist/hls/ExtKeyTagAdapter.h"
 #include "core/media/playlist/hls/TagAdapter.h"
 
 namespace yv::core::media::playlist::hls {
@@ -32,10 +33,14 @@ std::string EntryLines::takeUri(std::vector<std::string>& lines, std::vector<Tag
     const size_t uri = findEnd(lines, 0);
     if (uri == lines.size() || !isUriLine(lines[uri])) return "";
 
+    // A key may stand among a segment's tags as well as before them, and is a key there too.
+    ExtKeyTagAdapter keyReader;
     TagAdapter reader;
     for (size_t i = 0; i < uri; ++i) {
         std::vector<std::string> line{lines[i]};
-        if (auto tag = reader.tryAdapt(line)) between.push_back(tag);
+        auto tag = keyReader.tryAdapt(line);
+        if (!tag) tag = reader.tryAdapt(line);
+        if (tag) between.push_back(tag);
     }
     std::string result = std::move(lines[uri]);
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(uri) + 1);
@@ -43,9 +48,12 @@ std::string EntryLines::takeUri(std::vector<std::string>& lines, std::vector<Tag
 }
 
 void EntryLines::composeBetween(const std::vector<Tag::Ptr>& between, std::vector<std::string>& lines) {
+    ExtKeyTagAdapter keyWriter;
     TagAdapter writer;
     for (const auto& tag : between) {
-        for (auto& line : writer.composeLines(tag)) lines.push_back(std::move(line));
+        auto written = keyWriter.composeLines(tag);
+        if (written.empty()) written = writer.composeLines(tag);
+        for (auto& line : written) lines.push_back(std::move(line));
     }
 }
 

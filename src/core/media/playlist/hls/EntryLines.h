@@ -27,10 +27,12 @@ public:
     /// Appends the lines of the tags that stood between an entry's tag line and its URI, in order.
     static void composeBetween(const std::vector<Tag::Ptr>& between, std::vector<std::string>& lines);
 
+    /// Whether a reader takes the line for an entry's URI: not blank, no comment, no tag.
+    static bool isUriLine(const std::string& line);
+
 private:
     /// Whether the line contains "#EXTINF" or "#EXT-X-STREAM-INF".
     static bool isEntryTagLine(const std::string& line);
-    static bool isUriLine(const std::string& line);
     /// The first line from `from` on that is a URI line or another entry's tag line, else the size of lines.
     static size_t findEnd(const std::vector<std::string>& lines, size_t from);
 };

@@ -22,6 +22,22 @@ void ExtInfTag::setDuration(float seconds) {
     duration = seconds;
 }
 
+std::string ExtInfTag::getDurationText() {
+    return durationText;
+}
+
+void ExtInfTag::setDurationText(std::string text) {
+    durationText = std::move(text);
+}
+
+std::string ExtInfTag::getTitle() {
+    return title;
+}
+
+void ExtInfTag::setTitle(std::string text) {
+    title = std::move(text);
+}
+
 void ExtInfTag::setByteRange(std::pair<int, int> range) {
     byteRange = range;
 }

@@ -19,7 +19,9 @@ public:
 
     /// Consumes the EXTINF line and, when a chunk path follows, the lines through it.
     Tag::Ptr tryAdapt(std::vector<std::string>& lines) override;
-    /// The EXTINF line, the tags before the URI, and the chunk path (also when empty); none for another kind of tag.
+    /// The EXTINF line (the duration as read while it is unchanged, else in the fewest digits that hold
+    /// it, and the title), the tags before the URI, and the chunk path (also when empty); none for
+    /// another kind of tag.
     std::vector<std::string> composeLines(Tag::Ptr tag) override;
     Tag::Ptr createTag() override;
 };

@@ -105,9 +105,8 @@ std::vector<std::string> ExtMediaTagAdapter::composeLines(Tag::Ptr tag) {
     }
     // The colon is what tells a rendition's line from EXT-X-MEDIA-SEQUENCE, so it stays when no
     // attribute follows it.
-    auto lines = TagAdapter::composeLines(media);
-    if (media->getAttributes().empty()) lines.front() += ":";
-    return lines;
+    media->setHasColon(true);
+    return TagAdapter::composeLines(media);
 }
 
 void ExtMediaTagAdapter::AddOrUpdateAttribute(Tag::Ptr tag, std::string key, std::string value, bool isLiteral) {

@@ -9,6 +9,19 @@ namespace {
 
 constexpr int NotSet = -1;
 
+bool isDecimalInteger(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A decimal-integer may run to 2^64-1, beyond what the field holds: while the field is what the text
+// reads as, the text is written as read, so a BANDWIDTH of 5000000000 stays that and is not written
+// as int's largest.
+bool holdsAsRead(Tag& tag, const char* key, int field) {
+    auto attribute = tag.findAttributeByName(key);
+    return attribute && isDecimalInteger(attribute->getValue()) &&
+           utils::stringToType<int>(attribute->getValue()) == field;
+}
+
 }  // namespace
 
 ExtStreamInfTagAdapter::ExtStreamInfTagAdapter() = default;
@@ -62,10 +75,12 @@ std::vector<std::string> ExtStreamInfTagAdapter::composeLines(Tag::Ptr tag) {
     variant->setSingleValue(AttributeListHasNoSingleValue);
     // -1 stands for a number never read or set: it is no decimal integer, and PROGRAM-ID is no longer
     // part of the protocol, so neither is written then.
-    if (variant->getProgramId() != NotSet || variant->findAttributeByName("PROGRAM-ID")) {
+    if ((variant->getProgramId() != NotSet || variant->findAttributeByName("PROGRAM-ID")) &&
+        !holdsAsRead(*variant, "PROGRAM-ID", variant->getProgramId())) {
         AddOrUpdateAttribute(variant, "PROGRAM-ID", utils::toString<int>(variant->getProgramId()));
     }
-    if (variant->getBandwidth() != NotSet || variant->findAttributeByName("BANDWIDTH")) {
+    if ((variant->getBandwidth() != NotSet || variant->findAttributeByName("BANDWIDTH")) &&
+        !holdsAsRead(*variant, "BANDWIDTH", variant->getBandwidth())) {
         AddOrUpdateAttribute(variant, "BANDWIDTH", utils::toString<int>(variant->getBandwidth()));
     }
     const auto resolution = variant->getResolution();

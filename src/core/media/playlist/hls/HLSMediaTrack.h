@@ -33,10 +33,15 @@ public:
     int getBitrate() override;
 
     /// Replaces the tag list with the tags of the text and appends its chunks to those already
-    /// there. Throws YVException when the text yields no tag.
+    /// there, each with what the text says of its segment (keys, initialization section, byte range,
+    /// discontinuity, title...). Throws YVException when the text yields no tag.
     void parseChunks(std::string text);
     /// Replaces the tag list with a media playlist built from the chunks, target duration, media
-    /// sequence and key (with the attributes of the key read last besides its URI and METHOD).
+    /// sequence and key. A chunk read from a playlist is written with the tags that applied to it as
+    /// read, so that a reader sees the same segments; the tags of the whole playlist read (a variable,
+    /// the playlist type...) are kept, and so is its EXT-X-VERSION, else the least the text needs. A
+    /// key set on the track in place of the one read last replaces every key read. Without a target
+    /// duration read or set, the least that every rounded duration allows is written.
     void makeTags();
     /// The text of the current tag list.
     std::string makeM3u8();
@@ -83,7 +88,10 @@ public:
     void handleExtInfTags();
     void handleExtKeyTags();
     void handleMediaSequenceTag();
+    void handlePlaylistTags();
     void addM3u8Tag();
+    /// The version read, else the least that the playlist's tags and these segments need.
+    void addVersionTag(const std::vector<Tag::Ptr>& segments);
     void addTargetDurationTag();
     void addMediaSequenceTag();
     void addEncryptionKeyTag();
@@ -112,6 +120,14 @@ private:
     Tag::Ptr trackTag;
     /// The last EXT-X-KEY read, whose further attributes (an IV, a key format) makeTags keeps.
     Tag::Ptr readKeyTag;
+    /// The tags of the whole playlist read last that has any, and its EXT-X-VERSION.
+    std::vector<Tag::Ptr> playlistTags;
+    std::string version;
+
+    /// The key of the track's fields, or null when they name none.
+    Tag::Ptr trackKeyTag();
+    /// The segments of the chunks with the tags in effect for each.
+    std::vector<Tag::Ptr> makeSegmentTags();
 };
 
 }  // namespace yv::core::media::playlist::hls

@@ -1,5 +1,7 @@
 #include "core/media/playlist/hls/HLSParser.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/media/playlist/hls/EntryLines.h"
@@ -17,6 +19,16 @@ namespace {
 // last value or URI of the line.
 void dropLineEnd(std::string& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+}
+
+const char* const ByteOrderMark = "\xEF\xBB\xBF";
+
+// Blanks and tabs in front of a tag's "#", and a byte order mark at the start of the text, are no
+// part of the line: read with them, the tag would be written "##EXTM3U", which every reader takes for
+// a comment. A URI line keeps what it starts with.
+void dropTagLineStart(std::string& line) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && first > 0 && line[first] == '#') line.erase(0, first);
 }
 
 // The generic adapter of the chain, sealed so that its shared pointer destroys exactly what it made.
@@ -40,7 +52,11 @@ std::vector<Tag::Ptr> HLSParser::parse(const std::string& text) {
     // Every carriage return at a line's end goes, not just one, and at the last line too: the writer
     // ends its lines in a line feed alone, so a line reads the same after a rewrite.
     for (auto& line : lines) dropLineEnd(line);
+    if (!lines.empty() && lines.front().compare(0, std::strlen(ByteOrderMark), ByteOrderMark) == 0) {
+        lines.front().erase(0, std::strlen(ByteOrderMark));
+    }
     combineSplittedAttributeLines(lines);
+    for (auto& line : lines) dropTagLineStart(line);
 
     // The adapters take lines off the front of the list they are given. Handing them only the lines
     // that the entry at the head can span keeps each removal short, so reading stays linear.

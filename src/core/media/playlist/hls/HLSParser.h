@@ -3,7 +3,8 @@
 /// Turns the text of an m3u8 playlist into its tags, in reading order, and tags back into text.
 ///
 /// Lines end at a line feed, with the carriage returns in front of it dropped; a line ending in a
-/// backslash is joined with the next. Every line is offered to the typed adapters first and to the
+/// backslash is joined with the next; blanks and tabs in front of a tag's "#" are dropped, and so is a
+/// byte order mark at the start of the text. Every line is offered to the typed adapters first and to the
 /// generic one last; the first that accepts it wins, and a line that none accepts is skipped. Reading
 /// never fails. Writing throws YVException when no adapter writes a tag, when a line it writes holds
 /// a line feed, or when text would follow a line that ends in a backslash; the text is then lost. What

@@ -51,6 +51,14 @@ void Tag::setOriginalTagLine(std::string line) {
     originalTagLine = std::move(line);
 }
 
+bool Tag::hasColon() const {
+    return colon;
+}
+
+void Tag::setHasColon(bool withColon) {
+    colon = withColon;
+}
+
 std::vector<Tag::Attribute::Ptr>& Tag::getAttributes() {
     return attributes;
 }

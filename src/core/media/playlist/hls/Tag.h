@@ -45,6 +45,10 @@ public:
     void setSingleValue(std::string value);
     std::string getOriginalTagLine();
     void setOriginalTagLine(std::string line);
+    /// Whether the line has a ":" after the name even with nothing behind it: a reader takes
+    /// "#EXT-X-CUE-OUT:" for another tag than "#EXT-X-CUE-OUT", so the colon is written as read.
+    bool hasColon() const;
+    void setHasColon(bool colon);
 
     std::vector<Attribute::Ptr>& getAttributes();
     /// The first attribute whose key equals name exactly, or null. A null entry of the list has no key.
@@ -55,6 +59,7 @@ private:
     std::string tagName;
     std::string originalTagLine;
     std::string singleValue;
+    bool colon = false;
 };
 
 }  // namespace yv::core::media::playlist::hls

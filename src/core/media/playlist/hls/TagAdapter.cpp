@@ -49,16 +49,16 @@ std::string replaced(std::string text, const char* characters, char replacement)
 // What is written must read back as itself, so that a rewrite changes nothing. A double quote stands
 // only around a quoted value; a key holds no quote, "," or "=" and has no blank at either end (the
 // reader keeps keys so, so that a typed field finds its attribute under the same key before and after
-// a rewrite); and a bare value that a reader would cut or shorten (an empty one, one holding a ",",
-// one ending in "=" or one with a blank at an end) is written quoted.
+// a rewrite); and a bare value that a reader would cut or shorten (one holding a "," or one with a
+// blank at an end) is written quoted. Any other bare value is written as read, an "=" at its end
+// included: a Base64 value such as an SCTE-35 cue ends so.
 std::string keyAsWritten(const std::string& key) {
     return utils::withoutBlanksAround(replaced(key, "\",=", '\''));
 }
 
 std::string valueAsWritten(const std::string& value, bool literal) {
     const std::string kept = replaced(value, "\"", '\'');
-    const bool quoted =
-        literal || kept.empty() || kept.find(',') != std::string::npos || kept.back() == '=' || hasBlankAtAnEnd(kept);
+    const bool quoted = literal || kept.find(',') != std::string::npos || hasBlankAtAnEnd(kept);
     return quoted ? "\"" + kept + "\"" : kept;
 }
 
@@ -122,7 +122,8 @@ Tag::Ptr TagAdapter::tryAdapt(std::vector<std::string>& lines) {
     tag->setTagName(name);
     tag->setOriginalTagLine(removeSpaces(line));
     // A line with a ":" is at least two characters longer than the name in front of it.
-    if (line.size() != name.size() + 1) extractAttriubutes(tag, line.substr(name.size() + 2));
+    tag->setHasColon(line.size() != name.size() + 1);
+    if (tag->hasColon()) extractAttriubutes(tag, line.substr(name.size() + 2));
     lines.erase(lines.begin());
     return tag;
 }
@@ -156,12 +157,11 @@ void TagAdapter::extractAttriubutes(Tag::Ptr tag, std::string text) {
 }
 
 Tag::Attribute::Ptr TagAdapter::makeAttribute(const std::string& piece) {
-    if (piece.find('=') == std::string::npos) return nullptr;
-    const auto parts = utils::splitString(piece, '=');
-    const std::string key = keyAsWritten(parts.empty() ? std::string() : parts[0]);
-
-    std::string value = parts.size() < 2 ? std::string() : parts[1];
-    for (size_t i = 2; i < parts.size(); ++i) value += "=" + parts[i];
+    const auto equals = piece.find('=');
+    if (equals == std::string::npos) return nullptr;
+    const std::string key = keyAsWritten(piece.substr(0, equals));
+    // The value is all that follows the first "=", further ones included.
+    std::string value = piece.substr(equals + 1);
     // A blank or tab next to a value is no part of it: a lenient reader ignores it, a strict one
     // refuses the line, so it goes on reading and is never written.
     value = utils::withoutBlanksAround(value);
@@ -195,7 +195,7 @@ std::vector<std::string> TagAdapter::composeLines(Tag::Ptr tag) {
     std::string line = "#" + tag->getTagName();
     const std::string singleValue = singleValueAsWritten(tag->getSingleValue());
     auto& attributes = tag->getAttributes();
-    if (!singleValue.empty() || !attributes.empty()) line += ":";
+    if (!singleValue.empty() || !attributes.empty() || tag->hasColon()) line += ":";
     line += singleValue;
     if (!singleValue.empty() && !attributes.empty()) line += ",";
     bool first = true;

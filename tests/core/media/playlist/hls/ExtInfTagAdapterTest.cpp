@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/media/playlist/hls/ExtInfTag.h"
 #include "core/media/playlist/hls/ExtKeyTag.h"
 
@@ -69,25 +71,44 @@ TEST(ExtInfTagAdapter, RefusesOtherLinesAndOtherTags) {
     EXPECT_TRUE(ExtInfTagAdapter().composeLines(nullptr).empty());
 }
 
-TEST(ExtInfTagAdapter, WritesTheDurationInShortDecimalFormAndDropsTheTitle) {
+TEST(ExtInfTagAdapter, WritesTheDurationAndTitleAsRead) {
+    for (const char* line : {"#EXTINF:9.009,", "#EXTINF:2.000000,", "#EXTINF:10.0100002,Title",
+                             "#EXTINF:5.99467,pid=180", "#EXTINF:10,title=Intro,a=b", "#EXTINF:9.138255,",
+                             "#EXTINF:10.49999,", "#EXTINF:1234567.5,", "#EXTINF:4,two commas,,"}) {
+        auto lines = linesOf({line, "seg1.ts"});
+        ExtInfTagAdapter adapter;
+        EXPECT_EQ(adapter.composeLines(adapter.tryAdapt(lines)), linesOf({line, "seg1.ts"})) << line;
+    }
+    auto lines = linesOf({"#EXTINF:4", "seg1.ts"});
+    ExtInfTagAdapter adapter;
+    EXPECT_EQ(adapter.composeLines(adapter.tryAdapt(lines)), linesOf({"#EXTINF:4,", "seg1.ts"}));
+}
+
+// A duration that is not the one read is written in the fewest digits, from six on, that read back as
+// the same float, and never in exponent form.
+TEST(ExtInfTagAdapter, WritesAChangedDurationInTheFewestDigitsThatHoldIt) {
     const struct {
-        const char* line;
+        float duration;
         const char* written;
     } cases[] = {
-        {"#EXTINF:9.009,", "#EXTINF:9.009,"},
-        {"#EXTINF:2.000000,", "#EXTINF:2,"},
-        {"#EXTINF:10.0100002,Title", "#EXTINF:10.01,"},
-        {"#EXTINF:10,title=Intro,a=b", "#EXTINF:10,"},
-        {"#EXTINF:1234567.5,", "#EXTINF:1234568,"},
-        {"#EXTINF:-20000000,", "#EXTINF:-20000000,"},
-        {"#EXTINF:1e40,", "#EXTINF:340282346638528859811704183484516925440,"},
-        {"#EXTINF:0.0000125,", "#EXTINF:0.0000125,"},
-        {"#EXTINF:0.00001234567,", "#EXTINF:0.0000123457,"},
+        {9.009f, "#EXTINF:9.009,"},
+        {2.0f, "#EXTINF:2,"},
+        {10.0100002f, "#EXTINF:10.01,"},
+        {10.49999f, "#EXTINF:10.49999,"},
+        {9.138255f, "#EXTINF:9.138255,"},
+        {1234567.5f, "#EXTINF:1234567.5,"},
+        {-20000000.0f, "#EXTINF:-20000000,"},
+        {std::numeric_limits<float>::max(), "#EXTINF:340282346638528859811704183484516925440,"},
+        {0.0000125f, "#EXTINF:0.0000125,"},
+        {std::numeric_limits<float>::quiet_NaN(), "#EXTINF:0,"},
     };
     for (const auto& c : cases) {
-        auto lines = linesOf({c.line, "seg1.ts"});
+        auto lines = linesOf({"#EXTINF:1,Title", "seg1.ts"});
         ExtInfTagAdapter adapter;
-        EXPECT_EQ(adapter.composeLines(adapter.tryAdapt(lines)), linesOf({c.written, "seg1.ts"})) << c.line;
+        auto tag = std::dynamic_pointer_cast<ExtInfTag>(adapter.tryAdapt(lines));
+        tag->setTitle("");
+        tag->setDuration(c.duration);
+        EXPECT_EQ(adapter.composeLines(tag), linesOf({c.written, "seg1.ts"})) << c.written;
     }
     auto fresh = std::make_shared<ExtInfTag>();
     EXPECT_EQ(ExtInfTagAdapter().composeLines(fresh), linesOf({"#EXTINF:-1,", ""}));

@@ -82,7 +82,7 @@ TEST(HLSMediaTrack, RefusesATextWithoutTagsAndKeepsWhatItHad) {
 TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     auto track = std::make_shared<HLSMediaTrack>("t");
     track->makeTags();
-    EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXT-X-ENDLIST\n");
+    EXPECT_EQ(track->makeM3u8(), "#EXTM3U\n#EXT-X-TARGETDURATION:0\n#EXT-X-ENDLIST\n");
 
     // A missing chunk in the list is left out.
     std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("seg1.ts", 9.009f), nullptr,
@@ -95,7 +95,7 @@ TEST(HLSMediaTrack, BuildsAMediaPlaylistFromItsFields) {
     track->setMediaSequence("4294967296");
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:11\n#EXT-X-MEDIA-SEQUENCE:4294967296\n"
+              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:11\n#EXT-X-MEDIA-SEQUENCE:4294967296\n"
               "#EXT-X-KEY:URI=\"key.bin\",METHOD=AES-128\n"
               "#EXTINF:9.009,\nseg1.ts\n#EXTINF:10.01,\nseg2.ts\n#EXT-X-ENDLIST\n");
     chunks.clear();
@@ -118,30 +118,76 @@ TEST(HLSMediaTrack, WritesAKeyOnlyWithMethodAndUriOrWithTheMethodNone) {
         track->setEncryptionKeyMethod(c.method);
         track->setEncryptionKeyUri(c.uri);
         track->makeTags();
-        EXPECT_EQ(track->makeM3u8(),
-                  std::string("#EXTM3U\n#EXT-X-TARGETDURATION:-1\n") + c.keyLine + "#EXT-X-ENDLIST\n")
+        EXPECT_EQ(track->makeM3u8(), std::string("#EXTM3U\n#EXT-X-TARGETDURATION:0\n") + c.keyLine + "#EXT-X-ENDLIST\n")
             << c.method << " " << c.uri;
     }
 }
 
-TEST(HLSMediaTrack, RebuildsOnlyTheTagsItMakesItself) {
+TEST(HLSMediaTrack, RebuildsWithTheVersionAndTheByteRangesRead) {
     auto track = trackOf(
         "#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n"
         "#EXTINF:2,\n#EXT-X-BYTERANGE:100@0\nall.ts\n#EXT-X-ENDLIST\n");
     track->makeTags();
     EXPECT_EQ(track->makeM3u8(),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\nall.ts\n#EXT-X-ENDLIST\n");
+              "#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\n"
+              "#EXT-X-BYTERANGE:100@0\nall.ts\n#EXT-X-ENDLIST\n");
 }
 
 TEST(HLSMediaTrack, TakesASequenceLineThatHoldsASegmentTagForTheSegmentAlone) {
     auto track = trackOf("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:3 #EXTINF\nseg.ts\n#EXTINF:4,\nnext.ts\n");
     track->makeTags();
     const std::string written = track->makeM3u8();
-    EXPECT_EQ(written, "#EXTM3U\n#EXT-X-TARGETDURATION:-1\n#EXTINF:3,\nseg.ts\n#EXTINF:4,\nnext.ts\n#EXT-X-ENDLIST\n");
+    EXPECT_EQ(written, "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3,\nseg.ts\n#EXTINF:4,\nnext.ts\n#EXT-X-ENDLIST\n");
 
     auto again = trackOf(written);
     again->makeTags();
     EXPECT_EQ(again->makeM3u8(), written);
+}
+
+// An application that serves the key itself sets its URI on the track: the rebuild then gives every
+// segment that key, with the other attributes of the key read last.
+TEST(HLSMediaTrack, ReportsAKeyAmongASegmentsTagsAndAKeySetInItsPlaceServesEverySegment) {
+    auto track = trackOf(
+        "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n#EXT-X-KEY:METHOD=AES-128,URI=\"a.bin\",IV=0x01\na.ts\n"
+        "#EXT-X-KEY:METHOD=AES-128,URI=\"b.bin\",IV=0x02\n#EXTINF:4,\nb.ts\n");
+    EXPECT_EQ(track->getEncryptionKeyUri(), "b.bin");
+    EXPECT_EQ(track->getEncryptionKeyMethod(), "AES-128");
+    track->setEncryptionKeyUri("http://127.0.0.1:8080/key");
+    track->makeTags();
+    EXPECT_EQ(
+        track->makeM3u8(),
+        "#EXTM3U\n#EXT-X-VERSION:2\n#EXT-X-TARGETDURATION:4\n"
+        "#EXT-X-KEY:IV=0x02,URI=\"http://127.0.0.1:8080/key\",METHOD=AES-128\n#EXTINF:4,\na.ts\n#EXTINF:4,\nb.ts\n"
+        "#EXT-X-ENDLIST\n");
+
+    // An initialization section declared before any key stays in the clear.
+    auto fragmented = trackOf(
+        "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"a.bin\"\n"
+        "#EXTINF:4,\na.m4s\n");
+    fragmented->setEncryptionKeyUri("local.bin");
+    fragmented->makeTags();
+    EXPECT_EQ(fragmented->makeM3u8(),
+              "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-TARGETDURATION:4\n#EXT-X-MAP:URI=\"init.mp4\"\n"
+              "#EXT-X-KEY:URI=\"local.bin\",METHOD=AES-128\n#EXTINF:4,\na.m4s\n#EXT-X-ENDLIST\n");
+}
+
+// Only an application can hand a chunk such tags: a missing one is left out, and a plain tag in place
+// of a key is written as it is.
+TEST(HLSMediaTrack, WritesAChunkWithTagsOfAnApplicationsMaking) {
+    auto key = std::make_shared<Tag>();
+    key->setTagName("EXT-X-KEY");
+    key->setSingleValue("METHOD=NONE");
+    auto tags = std::make_shared<SegmentTags>();
+    tags->keys = {nullptr, key};
+    tags->mapKeys = {nullptr};
+    tags->before = {nullptr};
+    tags->between = {nullptr};
+    std::vector<MediaChunk::Ptr> chunks{std::make_shared<HLSMediaChunk>("a.ts", 4.0f, tags)};
+    auto track = std::make_shared<HLSMediaTrack>("t");
+    track->setChunks(chunks);
+    track->makeTags();
+    EXPECT_EQ(track->makeM3u8(),
+              "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=NONE\n#EXTINF:4,\na.ts\n#EXT-X-ENDLIST\n");
 }
 
 }  // namespace

@@ -11,19 +11,15 @@
 // The data files are playlists as ffmpeg's HLS muxer writes them: segments in files of their own
 // or as byte ranges of a single file, an encrypted one, fMP4 with an init section, and master
 // playlists with and without an audio rendition; and a master and a media playlist written by hand
-// as a streaming service writes them (service_*.m3u8).
+// as a streaming service writes them (service_*.m3u8; service_quirks.m3u8 with a byte order mark,
+// blanks before tags and CR LF line ends).
 
 namespace {
 
 using namespace yv::core::media::playlist;
 using namespace yv::core::media::playlist::hls;
 using yv::core::utils::splitString;
-using yv::core::utils::stringToType;
 using yv::test::hls::readDataFile;
-
-bool isSegmentLine(const std::string& line) {
-    return line.rfind("#EXTINF:", 0) == 0;
-}
 
 /// The pieces of a line's text after its first ":" that stand between commas outside quotes.
 std::vector<std::string> attributePieces(const std::string& line) {
@@ -56,16 +52,7 @@ TEST(RoundTrip, MediaPlaylistsAreWrittenBackLineForLine) {
         const auto original = splitString(text, '\n');
         const auto lines = splitString(written, '\n');
         ASSERT_EQ(lines.size(), original.size()) << name << "\n" << written;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (isSegmentLine(original[i])) {
-                // Durations are written with six significant digits.
-                ASSERT_TRUE(isSegmentLine(lines[i])) << name << ": " << lines[i];
-                EXPECT_NEAR(stringToType<float>(lines[i].substr(8)), stringToType<float>(original[i].substr(8)), 1e-5)
-                    << name << ": " << lines[i];
-            } else {
-                EXPECT_EQ(lines[i], original[i]) << name;
-            }
-        }
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], original[i]) << name;
 
         auto again = std::make_shared<HLSMediaTrack>("t");
         again->parseChunks(written);
@@ -96,9 +83,9 @@ TEST(RoundTrip, ARewriteOfWhatTheWriterWroteChangesNothing) {
         {"an unclosed quote in a single value", "#EXT-X-FOO:\"x,,\n", nullptr},
         {"a rendition with text in front of its attributes", "#EXT-X-MEDIA:audio,TYPE=AUDIO,URI=\"a.m3u8\"\n",
          "#EXT-X-MEDIA:TYPE=AUDIO,URI=\"a.m3u8\"\n"},
-        {"a key without attributes", "#EXT-X-KEY:NONE\n", "#EXT-X-KEY\n"},
-        {"values a reader would shorten", "#EXT-X-FOO:A=x==,B==\n", "#EXT-X-FOO:A=\"x=\",B=\"\"\n"},
-        {"a huge duration", "#EXTINF:1234567.5,\nseg.ts\n", "#EXTINF:1234568,\nseg.ts\n"},
+        {"a key without attributes", "#EXT-X-KEY:NONE\n", "#EXT-X-KEY:\n"},
+        {"values that end in =", "#EXT-X-FOO:A=x==,B==\n", "#EXT-X-FOO:A=x==,B==\n"},
+        {"a huge duration", "#EXTINF:1234567.5,\nseg.ts\n", "#EXTINF:1234567.5,\nseg.ts\n"},
         {"a tag line whose first character is no #", "xEXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\"\n",
          "#EXT-X-MEDIA:TYPE=AUDIO,NAME=\"#EXT\"\n"},
         {"a tag known only by text in front of its attributes", "ab:#EXTX,C=1\n", "#b:#EXTX,C=1\n"},
@@ -166,12 +153,12 @@ TEST(RoundTrip, TracksWithAwkwardFieldsAreWrittenSoThatARewriteChangesNothing) {
 }
 
 TEST(RoundTrip, PlaylistsWrittenAsAServiceWritesThemKeepEveryLineAndAttribute) {
-    for (const char* name : {"service_media.m3u8", "service_master.m3u8"}) {
+    for (const char* name : {"service_media.m3u8", "service_master.m3u8", "service_rotation.m3u8"}) {
         const std::string text = readDataFile(name);
         ASSERT_FALSE(text.empty()) << name;
         for (const bool crlf : {false, true}) {
-            std::string input = text;
-            if (crlf) yv::core::utils::replaceString(input, "\n", "\r\n");
+            std::string input;
+            for (char c : text) input += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
             HLSParser parser;
             auto tags = parser.parse(input);
             const std::string written = parser.compose(tags);
