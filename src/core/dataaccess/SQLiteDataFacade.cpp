@@ -59,6 +59,14 @@ void SQLiteDataFacade::OpenDatabase(std::string path) {
     }
 }
 
+BinaryValuePlace SQLiteDataFacade::findBinaryValue(const std::string& rowId, const std::string& column) {
+    return FindBinaryValueQuery(database, rowId, column).Execute();
+}
+
+sqlite3* SQLiteDataFacade::getHandle() const {
+    return database->getHandle();
+}
+
 long long SQLiteDataFacade::getLargestBinaryValue() const {
     return largestBinaryValue;
 }

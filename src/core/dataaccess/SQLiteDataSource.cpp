@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/dataaccess/BinaryDataType.h"
+#include "core/dataaccess/SQLiteBlobSource.h"
 #include "core/dataaccess/SQLiteDataFacade.h"
 #include "core/dataaccess/TextDataType.h"
 #include "core/utils/StringUtils.h"
@@ -82,6 +83,17 @@ std::shared_ptr<DataSource> DataSource::create(std::string path) {
     return std::make_shared<SQLiteDataSource>(std::move(path));
 }
 
+std::shared_ptr<utils::ByteSource> DataSource::openBinaryValue(const std::string& group, const std::string& rowId,
+                                                               const std::string& column) {
+    const auto row = GetMixedRowById(group, rowId);
+    if (!row) return nullptr;
+    const auto found = row->find(column);
+    if (found == row->end()) return nullptr;
+    const auto binary = std::dynamic_pointer_cast<BinaryDataType>(found->second);
+    if (!binary || !binary->getData()) return nullptr;
+    return std::make_shared<utils::MemoryByteSource>(binary->getData());
+}
+
 SQLiteDataSource::SQLiteDataSource(std::string path) : dbPath(std::move(path)) {
     if (!namesAPersistentFile(dbPath)) {
         YV_THROW_LOGGED(nullptr, "Not the path of a database file that outlives its store: '" + dbPath + "'");
@@ -90,7 +102,28 @@ SQLiteDataSource::SQLiteDataSource(std::string path) : dbPath(std::move(path)) {
     facade = std::make_shared<SQLiteDataFacade>(dbPath);
 }
 
-SQLiteDataSource::~SQLiteDataSource() = default;
+SQLiteDataSource::~SQLiteDataSource() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    detachOpenSources();
+}
+
+void SQLiteDataSource::detachOpenSources() {
+    for (SQLiteBlobSource* source : openSources) source->detach();
+    openSources.clear();
+}
+
+std::shared_ptr<utils::ByteSource> SQLiteDataSource::openBinaryValue(const std::string& group, const std::string& rowId,
+                                                                     const std::string& column) {
+    auto self = weak_from_this();
+    if (self.expired()) return DataSource::openBinaryValue(group, rowId, column);
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    validateState();
+    const BinaryValuePlace place = facade->findBinaryValue(rowId, column);
+    if (place.valueId == 0) return nullptr;
+    auto source = std::make_shared<SQLiteBlobSource>(std::move(self), place.valueId, static_cast<size_t>(place.size));
+    openSources.insert(source.get());
+    return source;
+}
 
 void SQLiteDataSource::setupSQLiteTmpDirectory() {
     const std::string directory = utils::extractPath(dbPath);
@@ -318,6 +351,8 @@ void SQLiteDataSource::runInTransaction(const std::function<void()>& work) {
 void SQLiteDataSource::close() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!facade) return;
+    // SQLite closes no connection that still has a blob handle open.
+    detachOpenSources();
     facade.reset();
     YV_LOG_DEBUG(nullptr, "DataSource closed");
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "core/dataaccess/DataGroup.h"
 #include "core/dataaccess/DataRow.h"
@@ -19,9 +20,10 @@
 
 namespace yv::core::dataaccess {
 
+class SQLiteBlobSource;
 class SQLiteDataFacade;
 
-class SQLiteDataSource : public DataSource {
+class SQLiteDataSource : public DataSource, public std::enable_shared_from_this<SQLiteDataSource> {
 public:
     /// Refuses the names that DataSource::create refuses.
     explicit SQLiteDataSource(std::string path);
@@ -44,8 +46,15 @@ public:
     void purge() override;
     /// The most bytes that one binary value may have, as the file was opened.
     long long getLargestBinaryValue();
+    /// Reads the value where it lies, through SQLite's blob handle, when the store is owned by a shared
+    /// pointer; otherwise as the base does. Closing the store ends every source it gave out.
+    std::shared_ptr<utils::ByteSource> openBinaryValue(const std::string& group, const std::string& rowId,
+                                                       const std::string& column) override;
 
 private:
+    friend class SQLiteBlobSource;
+
+    void detachOpenSources();
     void setupSQLiteTmpDirectory();
     void validateState() const;
     DataGroup::Ptr CreateGroupIfNotExists(const std::string& group);
@@ -69,6 +78,8 @@ private:
     std::recursive_mutex lock;
     /// Whether the thread holding the lock runs runInTransaction's work.
     bool inTransaction = false;
+    /// The sources given out that are still alive, which a close must end before the connection goes.
+    std::unordered_set<SQLiteBlobSource*> openSources;
 };
 
 }  // namespace yv::core::dataaccess

@@ -9,9 +9,9 @@
 /// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
 /// is touched by no other thread while the server runs. Runs on the server's thread, one request at
 /// a time, so it takes no lock. A request that nothing matches gets a null answer and a warning.
-/// The stored bytes of an item are read once for all the replies that hold them at a time: a
-/// download does not change while it is served, and so many clients asking for one large item
-/// share one copy of it.
+/// A stored item is handed out as a source that reads its bytes from the download's file as the
+/// reply goes out, so that a reply holds no copy of the item, a HEAD request reads only its length
+/// and a range only its bytes.
 
 #include <memory>
 #include <string>
@@ -24,6 +24,7 @@
 #include "core/media/playlist/dash/DashPeriodElement.h"
 #include "core/network/localserver/HttpHeaderRange.h"
 #include "core/network/localserver/IOProvider.h"
+#include "core/utils/ByteSource.h"
 
 namespace yv::core::downloads {
 
@@ -33,33 +34,33 @@ public:
 
     static std::shared_ptr<DashIOProvider> create(MediaDownloader::Ptr downloader);
 
+    /// The whole body that openData gives, read into memory.
     std::shared_ptr<std::vector<char>> getData(std::string uri, network::HttpHeaderRange range) override;
+    utils::ByteSource::Ptr openData(const std::string& uri, network::HttpHeaderRange range) override;
     std::shared_ptr<std::vector<char>> getManifest();
-    std::shared_ptr<std::vector<char>> getChunk(const std::string& uri);
+    utils::ByteSource::Ptr getChunk(const std::string& uri);
     void removeNotDownloadedTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> playlist);
     bool isTrackDownloaded(std::vector<media::playlist::MediaTrack::Ptr>& tracks, std::string id);
 
 private:
     /// The stored bytes for a request URI, or null; key receives the URL that was looked up first.
-    std::shared_ptr<std::vector<char>> findStored(const std::string& uri, std::string& key);
+    utils::ByteSource::Ptr findStored(const std::string& uri, std::string& key);
     void localiseUrls(media::playlist::dash::DashPeriodElement::Ptr period, const std::string& manifestUrl);
     /// Gives every Period of the copy without a duration the length derived from the manifest, and
     /// every S that repeats up to what follows it the count of segments that that gives.
     void writeDerivedTiming(media::playlist::dash::DashMediaPlaylist& copy);
     void addSideloadTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> copy);
     const std::string* keyOfTarget(const std::string& target);
-    /// The stored bytes under the key, shared with every reply that still holds them; null when none.
-    std::shared_ptr<std::vector<char>> readStored(const std::string& key);
+    /// The stored bytes under the key, to be read as they are sent; null when none.
+    utils::ByteSource::Ptr readStored(const std::string& key);
     /// The file of the first chosen track whose own URL contains the request URI, such as a
     /// side-loaded file asked for by its name.
-    std::shared_ptr<std::vector<char>> readTrackFileNaming(const std::string& uri);
+    utils::ByteSource::Ptr readTrackFileNaming(const std::string& uri);
 
     MediaDownloader::Ptr downloader;
     /// The stored keys by the request target that the served manifest gives each; filled on first use.
     std::unordered_map<std::string, std::string> keysByTarget;
     bool keysIndexed = false;
-    /// The bytes handed out by key, for as long as anyone holds them.
-    std::unordered_map<std::string, std::weak_ptr<std::vector<char>>> bodiesInUse;
 };
 
 }  // namespace yv::core::downloads

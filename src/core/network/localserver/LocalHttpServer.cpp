@@ -158,7 +158,7 @@ void LocalHttpServer::answerParsed(HttpParser& parser, const std::string& head, 
     const bool keepAlive =
         !hasToken(connection, "close") && !hasBody && (version != "HTTP/1.0" || hasToken(connection, "keep-alive"));
 
-    std::shared_ptr<std::vector<char>> body;
+    utils::ByteSource::Ptr body;
     if (!askProvider(parser, body)) return refuse(reply, kServerError);
     if (!body) {
         reply = Reply{};
@@ -207,8 +207,14 @@ std::shared_ptr<std::vector<char>> LocalHttpServer::getResponseData(const std::v
     if (answerRequest(request.data(), request.size(), reply) == 0) return nullptr;
     auto response = std::make_shared<std::vector<char>>(reply.head.begin(), reply.head.end());
     if (reply.body) {
-        const auto start = reply.body->begin() + static_cast<std::ptrdiff_t>(reply.bodyStart);
-        response->insert(response->end(), start, start + static_cast<std::ptrdiff_t>(reply.bodyLength));
+        const size_t headSize = response->size();
+        response->resize(headSize + reply.bodyLength);
+        for (size_t done = 0; done < reply.bodyLength;) {
+            const size_t count =
+                reply.body->read(reply.bodyStart + done, response->data() + headSize + done, reply.bodyLength - done);
+            if (count == 0) throw YVException("A body ended before its length");
+            done += count;
+        }
     }
     return response;
 }
@@ -220,9 +226,9 @@ bool LocalHttpServer::namesThisServer(const std::string& host) {
                        [&](const char* loopback) { return named == loopback + port; });
 }
 
-bool LocalHttpServer::askProvider(HttpParser& parser, std::shared_ptr<std::vector<char>>& body) {
+bool LocalHttpServer::askProvider(HttpParser& parser, utils::ByteSource::Ptr& body) {
     try {
-        body = provider->getData(parser.getUri(), parser.getDataRange());
+        body = provider->openData(parser.getUri(), parser.getDataRange());
         return true;
     } catch (const Error::Ptr& error) {
         YV_LOG_ERROR(nullptr, "The provider failed: %s", error ? error->getErrorDescription().c_str() : "");

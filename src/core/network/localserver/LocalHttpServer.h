@@ -54,7 +54,7 @@ public:
 private:
     void answerParsed(HttpParser& parser, const std::string& head, Reply& reply);
     /// False when the provider threw; the failure is logged.
-    bool askProvider(HttpParser& parser, std::shared_ptr<std::vector<char>>& body);
+    bool askProvider(HttpParser& parser, utils::ByteSource::Ptr& body);
     bool namesThisServer(const std::string& host);
 
     std::shared_ptr<SocketReader> reader;
