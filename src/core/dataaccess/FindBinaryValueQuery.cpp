@@ -1,17 +1,18 @@
 #include "core/dataaccess/FindBinaryValueQuery.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace yv::core::dataaccess {
 
 namespace {
 
-// The last value of the column wins, as it does when the whole row is read. SQLite gives the length
-// of a blob from its record header, without reading the blob.
-const char* const placeSql =
-    "select v.id, v.binaryValueSize, length(v.binaryValue) from row_values v inner join columns c on "
-    "v.column_id = c.id where v.row_id = ? and c.name = ? and v.binaryValue is not null order by v.id desc limit 1";
+// The last value of the column wins, as it does when the whole row is read.
+const char* const valueSql =
+    "select v.id from row_values v inner join columns c on v.column_id = c.id where v.row_id = ? and c.name = ? "
+    "order by v.id desc limit 1";
+const char* const valueInRangeSql =
+    "select v.id from row_values v inner join columns c on v.column_id = c.id where v.row_id = ? and c.name = ? "
+    "and v.id between ? and ? order by v.id desc limit 1";
 
 }  // namespace
 
@@ -19,24 +20,27 @@ FindBinaryValueQuery::FindBinaryValueQuery(std::shared_ptr<SQLiteConnection> dat
                                            std::string column)
     : rowId(std::move(rowId)), column(std::move(column)), database(std::move(database)) {}
 
-BinaryValuePlace FindBinaryValueQuery::Execute() {
-    BinaryValuePlace place;
+FindBinaryValueQuery::FindBinaryValueQuery(std::shared_ptr<SQLiteConnection> database, std::string rowId,
+                                           std::string column, ValueIdRange valueIds)
+    : rowId(std::move(rowId)),
+      column(std::move(column)),
+      ranged(true),
+      valueIds(valueIds),
+      database(std::move(database)) {}
+
+long long FindBinaryValueQuery::Execute() {
+    long long valueId = 0;
     run(
-        database, placeSql,
+        database, ranged ? valueInRangeSql : valueSql,
         [this](SQLite::Statement& statement) {
             statement.bind(1, rowId);
             statement.bind(2, column);
+            if (!ranged) return;
+            statement.bind(3, static_cast<int64_t>(valueIds.first));
+            statement.bind(4, static_cast<int64_t>(valueIds.second));
         },
-        [&](SQLite::Statement& statement) {
-            // As a whole read has it: the stored count, cut to the bytes that are there.
-            const long long stored = statement.getColumn(1).getInt64();
-            const long long present = statement.getColumn(2).getInt64();
-            const long long size = std::max(0LL, std::min(stored, present));
-            if (size == 0) return;
-            place.valueId = statement.getColumn(0).getInt64();
-            place.size = size;
-        });
-    return place;
+        [&](SQLite::Statement& statement) { valueId = statement.getColumn(0).getInt64(); });
+    return valueId;
 }
 
 }  // namespace yv::core::dataaccess

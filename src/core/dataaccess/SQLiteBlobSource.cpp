@@ -20,8 +20,20 @@ const char* const kColumn = "binaryValue";
 
 }  // namespace
 
-SQLiteBlobSource::SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, long long valueId, size_t size)
-    : store(std::move(store)), valueId(valueId), length(size) {}
+SQLiteBlobSource::SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, sqlite3* database, long long valueId)
+    : store(std::move(store)), valueId(valueId) {
+    const int opened = sqlite3_blob_open(database, kDatabase, kTable, kColumn, valueId, 0, &blob);
+    // SQLite refuses a value that is not text or a blob with SQLITE_ERROR: a NULL, no bytes.
+    if (opened == SQLITE_ERROR) {
+        closeHandle();
+        return;
+    }
+    if (opened != SQLITE_OK) {
+        closeHandle();
+        throw YVException(std::string("The stored value cannot be opened: ") + sqlite3_errstr(opened));
+    }
+    length = static_cast<size_t>(std::max(0, sqlite3_blob_bytes(blob)));
+}
 
 SQLiteBlobSource::~SQLiteBlobSource() {
     // Declared before the guard, so that a store whose last owner this is goes after the lock is given back.

@@ -23,7 +23,10 @@ class SQLiteDataSource;
 
 class SQLiteBlobSource final : public utils::ByteSource {
 public:
-    SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, long long valueId, size_t size);
+    /// Opens the value's handle, which tells its length without reading it. Called under the store's
+    /// lock; throws YVException when the value cannot be opened. A value that holds no bytes (NULL,
+    /// as a value of no bytes may be stored) has the length 0.
+    SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, sqlite3* database, long long valueId);
     ~SQLiteBlobSource() override;
     SQLiteBlobSource(const SQLiteBlobSource&) = delete;
     SQLiteBlobSource& operator=(const SQLiteBlobSource&) = delete;
@@ -40,7 +43,7 @@ private:
 
     std::weak_ptr<SQLiteDataSource> store;
     const long long valueId;
-    const size_t length;
+    size_t length = 0;
     sqlite3_blob* blob = nullptr;
     bool detached = false;
 };

@@ -48,8 +48,9 @@ public:
     std::vector<DataRow::Ptr> getRowsByGroupId(std::string groupId, Criteria::Ptr criteria);
 
     bool isLiveRowOfGroup(std::string rowId, std::string groupId);
-    /// Where the bytes of the row's value in the column lie; a value id of 0 when it has none.
-    BinaryValuePlace findBinaryValue(const std::string& rowId, const std::string& column);
+    /// The id of the row's value in the column, which names its bytes to SQLite's blob reader; 0 when
+    /// it has none.
+    long long findBinaryValue(const std::string& rowId, const std::string& column);
     /// The connection itself, for SQLite's blob reader; it lives as long as the facade.
     sqlite3* getHandle() const;
     /// The most bytes that one binary value may have: the connection's length limit on a row, as

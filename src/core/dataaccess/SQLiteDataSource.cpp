@@ -118,11 +118,11 @@ std::shared_ptr<utils::ByteSource> SQLiteDataSource::openBinaryValue(const std::
     if (self.expired()) return DataSource::openBinaryValue(group, rowId, column);
     std::lock_guard<std::recursive_mutex> guard(lock);
     validateState();
-    const BinaryValuePlace place = facade->findBinaryValue(rowId, column);
-    if (place.valueId == 0) return nullptr;
-    auto source = std::make_shared<SQLiteBlobSource>(std::move(self), place.valueId, static_cast<size_t>(place.size));
+    const long long valueId = facade->findBinaryValue(rowId, column);
+    if (valueId == 0) return nullptr;
+    auto source = std::make_shared<SQLiteBlobSource>(std::move(self), facade->getHandle(), valueId);
     openSources.insert(source.get());
-    return source;
+    return source->size() > 0 ? source : nullptr;
 }
 
 void SQLiteDataSource::setupSQLiteTmpDirectory() {
