@@ -7,32 +7,13 @@
 #include <utility>
 
 #include "core/YVException.h"
-#include "core/dataaccess/SQLiteDataFacade.h"
 #include "core/dataaccess/SQLiteDataSource.h"
 
 namespace yv::core::dataaccess {
 
-namespace {
-
-const char* const kDatabase = "main";
-const char* const kTable = "row_values";
-const char* const kColumn = "binaryValue";
-
-}  // namespace
-
-SQLiteBlobSource::SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, sqlite3* database, long long valueId)
-    : store(std::move(store)), valueId(valueId) {
-    const int opened = sqlite3_blob_open(database, kDatabase, kTable, kColumn, valueId, 0, &blob);
-    // SQLite refuses a value that is not text or a blob with SQLITE_ERROR: a NULL, no bytes.
-    if (opened == SQLITE_ERROR) {
-        closeHandle();
-        return;
-    }
-    if (opened != SQLITE_OK) {
-        closeHandle();
-        throw YVException(std::string("The stored value cannot be opened: ") + sqlite3_errstr(opened));
-    }
-    length = static_cast<size_t>(std::max(0, sqlite3_blob_bytes(blob)));
+SQLiteBlobSource::SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, SQLiteDataSource& owner, long long valueId)
+    : store(std::move(store)), valueId(valueId), handle(owner.blobHandle(valueId)) {
+    if (handle) length = static_cast<size_t>(std::max(0, sqlite3_blob_bytes(handle->blob)));
 }
 
 SQLiteBlobSource::~SQLiteBlobSource() {
@@ -40,7 +21,7 @@ SQLiteBlobSource::~SQLiteBlobSource() {
     const auto owner = store.lock();
     if (!owner) return;
     std::lock_guard<std::recursive_mutex> guard(owner->lock);
-    closeHandle();
+    handle.reset();
     owner->openSources.erase(this);
 }
 
@@ -54,18 +35,13 @@ size_t SQLiteBlobSource::read(size_t offset, char* out, size_t wanted) {
     if (!owner) throw YVException("The store of the value is gone");
     std::lock_guard<std::recursive_mutex> guard(owner->lock);
     if (detached || !owner->facade) throw YVException("DataSource is closed");
-    if (!blob) {
-        const int opened = sqlite3_blob_open(owner->facade->getHandle(), kDatabase, kTable, kColumn, valueId, 0, &blob);
-        if (opened != SQLITE_OK) {
-            closeHandle();
-            throw YVException(std::string("The stored value cannot be opened: ") + sqlite3_errstr(opened));
-        }
-    }
+    if (!handle) handle = owner->blobHandle(valueId);
+    if (!handle) throw YVException("The stored value holds no bytes any more");
     // SQLite counts a value's bytes in int; a value never holds more.
     const size_t count = std::min({wanted, length - offset, static_cast<size_t>(INT_MAX)});
-    const int result = sqlite3_blob_read(blob, out, static_cast<int>(count), static_cast<int>(offset));
+    const int result = sqlite3_blob_read(handle->blob, out, static_cast<int>(count), static_cast<int>(offset));
     if (result != SQLITE_OK) {
-        closeHandle();
+        handle.reset();
         throw YVException(std::string("The stored value cannot be read: ") + sqlite3_errstr(result));
     }
     return count;
@@ -75,17 +51,12 @@ void SQLiteBlobSource::release() {
     const auto owner = store.lock();
     if (!owner) return;
     std::lock_guard<std::recursive_mutex> guard(owner->lock);
-    closeHandle();
+    handle.reset();
 }
 
 void SQLiteBlobSource::detach() {
-    closeHandle();
+    handle.reset();
     detached = true;
-}
-
-void SQLiteBlobSource::closeHandle() {
-    if (blob) sqlite3_blob_close(blob);
-    blob = nullptr;
 }
 
 }  // namespace yv::core::dataaccess

@@ -5,10 +5,12 @@
 ///
 /// Made by SQLiteDataSource::openBinaryValue. It does not keep its store alive: once the store is
 /// closed or released, a read throws YVException. Reads take the store's lock, so a source may be
-/// read on another thread than the store's other users, one thread at a time. The handle stays open
-/// between reads, so that each read goes on where the last ended instead of walking the value's
-/// pages from its start; while it is open the file is read-locked, so an owner that pauses long
-/// calls release(), and the next read opens it again.
+/// read on another thread than the store's other users, one thread at a time. The sources of one
+/// value share one open handle, which stays open between reads: SQLite reaches a position in a
+/// large value by walking its pages from the start, and an open handle remembers the pages it has
+/// walked, so each read goes on where an earlier one reached instead of walking again. While a
+/// handle is open the file is read-locked, so an owner that pauses long calls release(), and the
+/// next read takes a handle again.
 
 #include <sqlite3.h>
 
@@ -21,12 +23,26 @@ namespace yv::core::dataaccess {
 
 class SQLiteDataSource;
 
+/// One open blob handle of a value; closed with the last of its users, under the store's lock.
+struct SQLiteBlobHandle {
+    explicit SQLiteBlobHandle(sqlite3_blob* blob) : blob(blob) {}
+    ~SQLiteBlobHandle() { close(); }
+    SQLiteBlobHandle(const SQLiteBlobHandle&) = delete;
+    SQLiteBlobHandle& operator=(const SQLiteBlobHandle&) = delete;
+    void close() {
+        if (blob) sqlite3_blob_close(blob);
+        blob = nullptr;
+    }
+
+    sqlite3_blob* blob;
+};
+
 class SQLiteBlobSource final : public utils::ByteSource {
 public:
-    /// Opens the value's handle, which tells its length without reading it. Called under the store's
+    /// Takes the value's handle, which tells its length without reading it. Called under the store's
     /// lock; throws YVException when the value cannot be opened. A value that holds no bytes (NULL,
     /// as a value of no bytes may be stored) has the length 0.
-    SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, sqlite3* database, long long valueId);
+    SQLiteBlobSource(std::weak_ptr<SQLiteDataSource> store, SQLiteDataSource& owner, long long valueId);
     ~SQLiteBlobSource() override;
     SQLiteBlobSource(const SQLiteBlobSource&) = delete;
     SQLiteBlobSource& operator=(const SQLiteBlobSource&) = delete;
@@ -39,12 +55,10 @@ public:
     void detach();
 
 private:
-    void closeHandle();
-
     std::weak_ptr<SQLiteDataSource> store;
     const long long valueId;
     size_t length = 0;
-    sqlite3_blob* blob = nullptr;
+    std::shared_ptr<SQLiteBlobHandle> handle;
     bool detached = false;
 };
 

@@ -1,9 +1,13 @@
 #include "core/dataaccess/SQLiteDataSource.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "core/Log.h"
@@ -110,6 +114,35 @@ SQLiteDataSource::~SQLiteDataSource() {
 void SQLiteDataSource::detachOpenSources() {
     for (SQLiteBlobSource* source : openSources) source->detach();
     openSources.clear();
+    for (auto& entry : blobHandles) {
+        if (auto handle = entry.second.lock()) handle->close();
+    }
+    blobHandles.clear();
+}
+
+std::shared_ptr<SQLiteBlobHandle> SQLiteDataSource::blobHandle(long long valueId) {
+    // How many remembered handles make a sweep for those that no source holds any more.
+    constexpr size_t handlesSweep = 64;
+    const auto found = blobHandles.find(valueId);
+    if (found != blobHandles.end()) {
+        if (auto handle = found->second.lock()) return handle;
+    }
+    sqlite3_blob* blob = nullptr;
+    const int opened = sqlite3_blob_open(facade->getHandle(), "main", "row_values", "binaryValue", valueId, 0, &blob);
+    // SQLite refuses a value that is neither text nor a blob with SQLITE_ERROR: a NULL, no bytes.
+    if (opened != SQLITE_OK) sqlite3_blob_close(blob);
+    if (opened == SQLITE_ERROR) return nullptr;
+    if (opened != SQLITE_OK) {
+        throw YVException(std::string("The stored value cannot be opened: ") + sqlite3_errstr(opened));
+    }
+    if (blobHandles.size() >= handlesSweep) {
+        for (auto entry = blobHandles.begin(); entry != blobHandles.end();) {
+            entry = entry->second.expired() ? blobHandles.erase(entry) : std::next(entry);
+        }
+    }
+    auto handle = std::make_shared<SQLiteBlobHandle>(blob);
+    blobHandles[valueId] = handle;
+    return handle;
 }
 
 std::shared_ptr<utils::ByteSource> SQLiteDataSource::openBinaryValue(const std::string& group, const std::string& rowId,
@@ -120,7 +153,7 @@ std::shared_ptr<utils::ByteSource> SQLiteDataSource::openBinaryValue(const std::
     validateState();
     const long long valueId = facade->findBinaryValue(rowId, column);
     if (valueId == 0) return nullptr;
-    auto source = std::make_shared<SQLiteBlobSource>(std::move(self), facade->getHandle(), valueId);
+    auto source = std::make_shared<SQLiteBlobSource>(std::move(self), *this, valueId);
     openSources.insert(source.get());
     return source->size() > 0 ? source : nullptr;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/dataaccess/DataGroup.h"
@@ -21,6 +22,7 @@
 namespace yv::core::dataaccess {
 
 class SQLiteBlobSource;
+struct SQLiteBlobHandle;
 class SQLiteDataFacade;
 
 class SQLiteDataSource : public DataSource, public std::enable_shared_from_this<SQLiteDataSource> {
@@ -55,6 +57,9 @@ private:
     friend class SQLiteBlobSource;
 
     void detachOpenSources();
+    /// The open handle of the value, shared with every source that holds it; null for a value that
+    /// holds no bytes. Throws YVException when it cannot be opened. The caller holds the lock.
+    std::shared_ptr<SQLiteBlobHandle> blobHandle(long long valueId);
     void setupSQLiteTmpDirectory();
     void validateState() const;
     DataGroup::Ptr CreateGroupIfNotExists(const std::string& group);
@@ -80,6 +85,8 @@ private:
     bool inTransaction = false;
     /// The sources given out that are still alive, which a close must end before the connection goes.
     std::unordered_set<SQLiteBlobSource*> openSources;
+    /// The handles that sources hold, by value id.
+    std::unordered_map<long long, std::weak_ptr<SQLiteBlobHandle>> blobHandles;
 };
 
 }  // namespace yv::core::dataaccess
