@@ -187,7 +187,7 @@ void SocketReader::watchDescriptors() {
         // Read on while a reply goes out, so that a client that leaves is seen at once; a pipeline is
         // read only as far ahead as kMaxReceivedAhead.
         const bool roomAhead = connection.received.size() < kMaxReceivedAhead;
-        if (connection.draining || (!stopSeen && !connection.peerClosed && roomAhead)) events |= POLLIN;
+        if (connection.draining || (!stopSeen && roomAhead)) events |= POLLIN;
         watched.push_back(pollfd{entry.first, events, 0});
     }
 }
@@ -235,7 +235,7 @@ void SocketReader::serveReady(Clock::time_point now) {
         bool keep = (entry.revents & POLLNVAL) == 0;
         // A reply that receive() starts has had its first share of this turn.
         const bool wasReplying = connection.replying;
-        if (keep && (entry.revents & (POLLIN | POLLHUP | POLLERR)) && !connection.peerClosed) {
+        if (keep && (entry.revents & (POLLIN | POLLHUP | POLLERR))) {
             keep = receive(entry.fd, connection, now);
         }
         if (keep && wasReplying && connection.replying && (entry.revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -293,8 +293,8 @@ bool SocketReader::closeLongestIdle() {
     auto longest = connections.end();
     for (auto entry = connections.begin(); entry != connections.end(); ++entry) {
         const Connection& connection = entry->second;
-        const bool idle = !connection.replying && !connection.draining && !connection.requestReceived &&
-                          connection.received.empty() && !connection.peerClosed;
+        const bool idle =
+            !connection.replying && !connection.draining && !connection.requestReceived && connection.received.empty();
         if (idle && (longest == connections.end() || connection.lastProgress < longest->second.lastProgress)) {
             longest = entry;
         }
@@ -391,13 +391,11 @@ bool SocketReader::receive(int descriptor, Connection& connection, Clock::time_p
         return false;
     }
     if (received == 0) {
+        // As a web server does, a client that closes its side is taken to have gone, whatever it
+        // asked before: its connection goes at once, with the reply under way and the requests
+        // that wait behind it.
         YV_LOG_DEBUG(nullptr, "Recieved 0 bytes!");
-        // What the client asked before it closed is still answered, in case it only closed its
-        // sending side; a head it never finished is not.
-        connection.peerClosed = true;
-        if (connection.draining) return false;
-        if (connection.replying || connection.requestReceived) return true;
-        return answerReceived(descriptor, connection, now);
+        return false;
     }
     YV_LOG_DEBUG(nullptr, "Recieved %d bytes", static_cast<int>(received));
     connection.lastProgress = now;
@@ -444,8 +442,7 @@ bool SocketReader::answerReceived(int descriptor, Connection& connection, Clock:
         connection.piece.clear();
         if (!sendPending(descriptor, connection, now)) return false;
     }
-    // A client that has closed and left nothing whole to answer is gone.
-    return !connection.peerClosed || connection.replying;
+    return true;
 }
 
 bool SocketReader::fillPiece(int descriptor, Connection& connection) {
@@ -534,11 +531,8 @@ bool SocketReader::sendPending(int descriptor, Connection& connection, Clock::ti
         connection.requestReceived = false;
         connection.received.clear();
         connection.lastProgress = now;
-        // A client that has closed already has nothing left to send that could reset the reply.
-        return !connection.peerClosed;
     }
-    // A client that has closed and has nothing more to be answered is gone.
-    return !connection.peerClosed || connection.requestReceived;
+    return true;
 }
 
 void SocketReader::shutdown() {

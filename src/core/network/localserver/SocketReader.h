@@ -17,13 +17,12 @@
 /// once the reply before it is out, and at most kRequestsOfATurn of them a turn, so a long pipeline
 /// does not go ahead of other connections. A connection on which nothing happens for the idle
 /// time-out that the replies announce is closed, and so is one whose request head has not come
-/// whole within kRequestHeadTimeout, and one whose client has closed once nothing it asked is left
-/// to answer. Out of descriptors, the loop closes the kept connection that has been idle longest to
-/// admit a new one; with none idle it stops accepting for a moment instead of spinning, goes on
-/// serving the connections it holds, and accepts again once one of them closes or the moment has
-/// passed. stop() wakes the loop and joins it: replies under way get a short grace to finish, then
-/// every connection is closed, whatever the players do. After a stop the reader can be started
-/// again, on a new port; getPort() keeps the last one.
+/// whole within kRequestHeadTimeout, and one whose client has closed (its reply under way and the
+/// requests behind it with it), at once. Out of descriptors, the loop closes the kept connection that has been idle
+/// longest to admit a new one; with none idle it stops accepting for a moment instead of spinning, goes on serving the
+/// connections it holds, and accepts again once one of them closes or the moment has passed. stop() wakes the loop and
+/// joins it: replies under way get a short grace to finish, then every connection is closed, whatever the players do.
+/// After a stop the reader can be started again, on a new port; getPort() keeps the last one.
 
 #include <poll.h>
 #include <pthread.h>
@@ -85,8 +84,6 @@ private:
         bool released = false;
         /// The reply that closes the connection has gone out; what still comes in is read and dropped.
         bool draining = false;
-        /// The client has sent all it will send.
-        bool peerClosed = false;
         /// A whole request may be at the front of the bytes received.
         bool requestReceived = false;
         Clock::time_point lastProgress;

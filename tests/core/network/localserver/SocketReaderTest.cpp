@@ -572,3 +572,72 @@ TEST(LocalServerSockets, ReadsABodyOnlyAsFarAsItsSocketTakesIt) {
     }
     server->stop();
 }
+
+namespace {
+
+// The server's connections that its clients have closed and it has not: TCP's CLOSE-WAIT, state 08
+// of the system's table, on the server's port.
+int connectionsLeftByTheirClients(int port) {
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (!table) return -1;
+    char line[512];
+    int count = 0;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    while (std::fgets(line, sizeof line, table)) {
+        char local[64] = {};
+        char remote[64] = {};
+        unsigned state = 0;
+        if (std::sscanf(line, " %*d: %63s %63s %x", local, remote, &state) != 3) continue;
+        if (state == 0x08 && std::string(local).find(wanted) != std::string::npos) ++count;
+    }
+    std::fclose(table);
+    return count;
+}
+
+}  // namespace
+
+// Clients that leave: with a reply under way and requests waiting behind it, halfway through a
+// head, or between requests. Each connection is closed at once, not when a time-out comes.
+TEST(LocalServerSockets, ClosesAConnectionOnceItsClientHasClosed) {
+    if (connectionsLeftByTheirClients(1) < 0) GTEST_SKIP() << "no table of TCP connections here";
+    auto provider = std::make_shared<StreamingProvider>(32u << 20, 200);
+    auto server = LocalHttpServer::create(provider);
+    ASSERT_TRUE(server->start());
+    const int port = server->getPort();
+    std::vector<std::unique_ptr<Player>> clients;
+    for (int i = 0; i < 200; ++i) {
+        clients.push_back(std::make_unique<Player>(port));
+        Player& client = *clients.back();
+        if (i % 4 == 0) {
+            client.send(getRequest(port, "/big/" + std::to_string(i)) + getSmall(port) + getSmall(port));
+        } else if (i % 4 == 1) {
+            client.send(getRequest(port, "/big/" + std::to_string(i)));
+        } else if (i % 4 == 2) {
+            client.send("GET /small HTTP/1.1\r\nHost: 127.0.0.1");
+        } else {
+            client.send(getSmall(port));
+            ASSERT_TRUE(endsWithSmallBody(client.readReply()));
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (provider->furthest[196] == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    // Half of them close only their sending side: the server must still close its own.
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (i % 2 == 0) {
+            clients[i].reset();
+        } else {
+            ::shutdown(clients[i]->descriptor, SHUT_WR);
+        }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    while (connectionsLeftByTheirClients(port) > 0 && std::chrono::steady_clock::now() - started < 3s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(connectionsLeftByTheirClients(port), 0) << "connections left open after their clients closed";
+    Player player(port);
+    player.send(getSmall(port));
+    EXPECT_TRUE(endsWithSmallBody(player.readReply()));
+    server->stop();
+}
