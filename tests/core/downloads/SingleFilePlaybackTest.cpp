@@ -262,11 +262,14 @@ protected:
 TEST_F(LargeFilePlayback, APresentationWhoseVideoFileIsOver100MBPlaysOfflineFrameForFrame) {
     EXPECT_GE(videoSize, 100u * 1000 * 1000);
     EXPECT_EQ(videoFramesAmong(source), kLarge.frames());
-    EXPECT_EQ(checksumsFromOrigin, source);
+    // Compared whole, but reported as counts: 500 frames of checksums make an unreadable failure.
+    EXPECT_TRUE(checksumsFromOrigin == source);
     EXPECT_EQ(framesFromOrigin, kLarge.frames());
     auto server = LocalContentServer::create(path);
     server->start();
-    EXPECT_EQ(test::frameChecksums(server->getLocalUrl()), source);
+    const auto offline = test::frameChecksums(server->getLocalUrl());
+    EXPECT_EQ(videoFramesAmong(offline), kLarge.frames());
+    EXPECT_TRUE(offline == source) << "the frames differ from the source's";
     EXPECT_EQ(test::framesPlayedByGStreamer(server->getLocalUrl()), framesFromOrigin);
     server->stop();
 }
