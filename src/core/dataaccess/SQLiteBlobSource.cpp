@@ -35,7 +35,7 @@ size_t SQLiteBlobSource::read(size_t offset, char* out, size_t wanted) {
     if (!owner) throw YVException("The store of the value is gone");
     std::lock_guard<std::recursive_mutex> guard(owner->lock);
     if (detached || !owner->facade) throw YVException("DataSource is closed");
-    if (!handle) handle = owner->blobHandle(valueId);
+    if (!handle || !handle->blob) handle = owner->blobHandle(valueId);
     if (!handle) throw YVException("The stored value holds no bytes any more");
     // SQLite counts a value's bytes in int; a value never holds more.
     const size_t count = std::min({wanted, length - offset, static_cast<size_t>(INT_MAX)});
@@ -51,6 +51,8 @@ void SQLiteBlobSource::release() {
     const auto owner = store.lock();
     if (!owner) return;
     std::lock_guard<std::recursive_mutex> guard(owner->lock);
+    // For every source of the value: the lock on the file goes only with the last open handle.
+    if (handle) handle->close();
     handle.reset();
 }
 

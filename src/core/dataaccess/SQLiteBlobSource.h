@@ -9,8 +9,9 @@
 /// value share one open handle, which stays open between reads: SQLite reaches a position in a
 /// large value by walking its pages from the start, and an open handle remembers the pages it has
 /// walked, so each read goes on where an earlier one reached instead of walking again. While a
-/// handle is open the file is read-locked, so an owner that pauses long calls release(), and the
-/// next read takes a handle again.
+/// handle is open the file is read-locked, so an owner calls release() when it pauses and every
+/// few seconds while it reads, so that a writer of the file can pass; release() closes the handle
+/// for every source of the value, and the next read of each takes a handle again.
 
 #include <sqlite3.h>
 

@@ -125,7 +125,8 @@ std::shared_ptr<SQLiteBlobHandle> SQLiteDataSource::blobHandle(long long valueId
     constexpr size_t handlesSweep = 64;
     const auto found = blobHandles.find(valueId);
     if (found != blobHandles.end()) {
-        if (auto handle = found->second.lock()) return handle;
+        auto handle = found->second.lock();
+        if (handle && handle->blob) return handle;
     }
     sqlite3_blob* blob = nullptr;
     const int opened = sqlite3_blob_open(facade->getHandle(), "main", "row_values", "binaryValue", valueId, 0, &blob);

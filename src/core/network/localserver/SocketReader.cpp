@@ -259,9 +259,13 @@ void SocketReader::answerPendingRequests(Clock::time_point now) {
 void SocketReader::releaseStalled(Clock::time_point now) {
     for (auto& entry : connections) {
         Connection& connection = entry.second;
-        if (!connection.replying || connection.released || now - connection.lastProgress < kReleaseStalledAfter) {
-            continue;
+        if (!connection.replying || connection.released) continue;
+        if (now - connection.holdingSince >= kReleaseWhileSendingEvery) {
+            // The piece stays; the next one is read through a handle taken again.
+            if (connection.reply.body) connection.reply.body->release();
+            connection.holdingSince = now;
         }
+        if (now - connection.lastProgress < kReleaseStalledAfter) continue;
         // What is left of the piece is read again when the client takes more.
         std::vector<char>().swap(connection.piece);
         connection.pieceSent = 0;
@@ -437,6 +441,7 @@ bool SocketReader::answerReceived(int descriptor, Connection& connection, Clock:
         connection.reply = std::move(reply);
         connection.replying = true;
         connection.released = false;
+        connection.holdingSince = now;
         connection.sent = 0;
         connection.pieceSent = 0;
         connection.piece.clear();
@@ -505,6 +510,7 @@ bool SocketReader::sendPending(int descriptor, Connection& connection, Clock::ti
             connection.pieceSent += sent - ofHead;
             connection.sent += sent;
             connection.lastProgress = now;
+            if (connection.released) connection.holdingSince = now;
             connection.released = false;
             continue;
         }

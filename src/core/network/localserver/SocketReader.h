@@ -12,17 +12,17 @@
 /// itself. A reply's body is read from its source a piece at a time as the socket takes it, so a
 /// connection holds at most one piece of kPieceSize besides what its socket buffers, whatever the
 /// size of the body; a reply whose socket has taken nothing for kReleaseStalledAfter gives back its
-/// piece and what its source holds open, and is cut only once it has taken nothing for
-/// kStalledReplyTimeout. Requests of one connection are answered in the order they came, the next
-/// once the reply before it is out, and at most kRequestsOfATurn of them a turn, so a long pipeline
-/// does not go ahead of other connections. A connection on which nothing happens for the idle
-/// time-out that the replies announce is closed, and so is one whose request head has not come
-/// whole within kRequestHeadTimeout, and one whose client has closed (its reply under way and the
-/// requests behind it with it), at once. Out of descriptors, the loop closes the kept connection that has been idle
-/// longest to admit a new one; with none idle it stops accepting for a moment instead of spinning, goes on serving the
-/// connections it holds, and accepts again once one of them closes or the moment has passed. stop() wakes the loop and
-/// joins it: replies under way get a short grace to finish, then every connection is closed, whatever the players do.
-/// After a stop the reader can be started again, on a new port; getPort() keeps the last one.
+/// piece and what its source holds open (and lets go of the latter every kReleaseWhileSendingEvery
+/// anyway), and is cut only once it has taken nothing for kStalledReplyTimeout. Requests of one connection are answered
+/// in the order they came, the next once the reply before it is out, and at most kRequestsOfATurn of them a turn, so a
+/// long pipeline does not go ahead of other connections. A connection on which nothing happens for the idle time-out
+/// that the replies announce is closed, and so is one whose request head has not come whole within kRequestHeadTimeout,
+/// and one whose client has closed (its reply under way and the requests behind it with it), at once. Out of
+/// descriptors, the loop closes the kept connection that has been idle longest to admit a new one; with none idle it
+/// stops accepting for a moment instead of spinning, goes on serving the connections it holds, and accepts again once
+/// one of them closes or the moment has passed. stop() wakes the loop and joins it: replies under way get a short grace
+/// to finish, then every connection is closed, whatever the players do. After a stop the reader can be started again,
+/// on a new port; getPort() keeps the last one.
 
 #include <poll.h>
 #include <pthread.h>
@@ -46,6 +46,9 @@ public:
     static constexpr size_t kRequestsOfATurn = 8;
     static constexpr std::chrono::seconds kRequestHeadTimeout{10};
     static constexpr std::chrono::seconds kReleaseStalledAfter{1};
+    /// How long a reply keeps what its source holds open before it lets go of it for a moment, so
+    /// that a writer of a file that a reply reads is not kept out for long.
+    static constexpr std::chrono::seconds kReleaseWhileSendingEvery{2};
     static constexpr std::chrono::seconds kStalledReplyTimeout{60};
 
     explicit SocketReader(IDataProvider* provider);
@@ -82,6 +85,8 @@ private:
         size_t pieceSent = 0;
         /// The stalled reply has given back its piece and its source's handle.
         bool released = false;
+        /// Since when the reply's source may hold its handle.
+        Clock::time_point holdingSince;
         /// The reply that closes the connection has gone out; what still comes in is read and dropped.
         bool draining = false;
         /// A whole request may be at the front of the bytes received.
