@@ -333,6 +333,20 @@ std::string servedVideoPath(int port, const std::string& manifest) {
 
 constexpr uint64_t kTwelveMB = 12u << 20;
 
+// The thread sanitizer slows the server's thread many times over and the players not at all, so
+// that what a run under it measures is the instrumentation; there the players must only play.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kTimesCount = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kTimesCount = false;
+#else
+constexpr bool kTimesCount = true;
+#endif
+#else
+constexpr bool kTimesCount = true;
+#endif
+
 // Each row of attacks runs beside the players, over loopback, until told to stop.
 using Attack = std::function<void(int port, const std::string& video, const std::atomic<bool>& stop)>;
 
@@ -438,7 +452,9 @@ TEST_F(LargeFilePlayback, EveryPlayerPlaysBesideAnyClientInAtMostTwiceItsTimeAlo
             stop = true;
             attacker.join();
             EXPECT_TRUE(beside.played);
-            EXPECT_LE(beside.seconds, 2 * alone.seconds) << "alone " << alone.seconds << " s";
+            if (kTimesCount) {
+                EXPECT_LE(beside.seconds, 2 * alone.seconds) << "alone " << alone.seconds << " s";
+            }
             std::fprintf(stderr, "%s beside %s: %.2f s, alone %.2f s\n", playerNames[p], row.name, beside.seconds,
                          alone.seconds);
         }
