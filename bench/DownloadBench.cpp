@@ -15,6 +15,11 @@
 //   downloadBench stalled   the local server with 200 clients that ask for one 4 MB chunk and never
 //                           read: the resident memory that they add, and the time of a plain request
 //                           meanwhile
+//   downloadBench distinct  the local server with 200 clients that ask for 200 distinct chunks of
+//                           12 MB and never read: the resident memory that they add, and the time of
+//                           a plain request meanwhile
+//   downloadBench heads     500 HEAD requests of a 12 MB chunk pipelined on one connection, against
+//                           the same of a 1 kB chunk
 //
 // The files lie in a new folder under YV_BENCH_DIR, or else under /tmp. The main queue is pumped as
 // an application would: every pending task, then a pause of 100 us.
@@ -27,6 +32,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,13 +422,126 @@ int measureStalledReaders(const BenchOrigin& origin, const std::string& director
     return met && prompt ? 0 : 2;
 }
 
+/// The local port of a started server.
+int portOf(LocalContentServer& server) {
+    const std::string local = server.getLocalUrl();
+    return std::atoi(local.c_str() + local.rfind(':') + 1);
+}
+
+int measureDistinctStalledReaders(const BenchOrigin& origin, const std::string& directory) {
+    const long size = 12l << 20;
+    const int clients = 200;
+    const std::string folder = BenchOrigin::folder(size, 0, clients + 1);
+    const std::string path = directory + "/distinct.db";
+    if (!download(origin, folder, path).finished) return 1;
+    auto server = LocalContentServer::create(path);
+    server->start();
+    const int port = portOf(*server);
+    const auto alone = yv::bench::probe(port, "/master.mpd");
+    if (!alone.complete) {
+        std::fprintf(stderr, "the local server does not serve the download\n");
+        return 1;
+    }
+    ::malloc_trim(0);
+    const long long before = resident();
+    const auto targets = itemTargets(folder, clients + 1);
+    std::vector<int> sockets;
+    for (int i = 0; i < clients; ++i) {
+        const int socket = stalledClient(port, targets.at(static_cast<size_t>(i) + 1));
+        if (socket < 0) {
+            std::fprintf(stderr, "a client could not connect\n");
+            return 1;
+        }
+        sockets.push_back(socket);
+    }
+    if (!allAnswered(sockets, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the stalled clients were not all answered\n");
+        return 1;
+    }
+    long long most = resident();
+    const auto plain = yv::bench::probe(port, "/master.mpd");
+    for (int sample = 0; sample < 10; ++sample) {
+        most = std::max(most, resident());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int socket : sockets) ::close(socket);
+    server->stop();
+    const bool met =
+        printFigure({"localServer.200StalledReadersOfDistinct12MB.memoryAdded", (most - before) / 1e6, 64, "MB", 1.0});
+    const bool prompt = printFigure({"localServer.requestBeside200DistinctStalledReaders.vsAlone",
+                                     plain.complete ? plain.seconds * 1e3 : 1e9, alone.seconds * 1e3, "ms", 3.0});
+    return met && prompt ? 0 : 2;
+}
+
+/// The seconds that count HEAD requests of the target take, sent at once on one connection and read
+/// to the last reply's head; a negative value when not all replies came.
+double pipelinedHeads(int port, const std::string& target, int count) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{120, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    std::string requests;
+    const std::string one = "HEAD " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    for (int i = 0; i < count; ++i) requests += one;
+    const auto start = Clock::now();
+    for (size_t sent = 0; sent < requests.size();) {
+        const ssize_t result = ::send(socket, requests.data() + sent, requests.size() - sent, MSG_NOSIGNAL);
+        if (result <= 0) break;
+        sent += static_cast<size_t>(result);
+    }
+    int replies = 0;
+    std::string tail;
+    char buffer[65536];
+    while (replies < count) {
+        const ssize_t got = ::recv(socket, buffer, sizeof(buffer), 0);
+        if (got <= 0) break;
+        tail.append(buffer, static_cast<size_t>(got));
+        for (size_t at; (at = tail.find("\r\n\r\n")) != std::string::npos;) {
+            ++replies;
+            tail.erase(0, at + 4);
+        }
+    }
+    const double seconds = secondsSince(start);
+    ::close(socket);
+    return replies == count ? seconds : -1;
+}
+
+int measurePipelinedHeads(const BenchOrigin& origin, const std::string& directory) {
+    const int count = 500;
+    double seconds[2] = {0, 0};
+    const long sizes[2] = {1000, 12l << 20};
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = BenchOrigin::folder(sizes[i], 0, 3);
+        const std::string path = directory + "/heads" + std::to_string(i) + ".db";
+        if (!download(origin, folder, path).finished) return 1;
+        auto server = LocalContentServer::create(path);
+        server->start();
+        seconds[i] = pipelinedHeads(portOf(*server), itemTargets(folder, 3).at(1), count);
+        server->stop();
+        if (seconds[i] < 0) {
+            std::fprintf(stderr, "the HEAD requests were not all answered\n");
+            return 1;
+        }
+    }
+    const bool met =
+        printFigure({"localServer.500PipelinedHeadsOf12MB.vs1kB", seconds[1] * 1e3, seconds[0] * 1e3, "ms", 2.0});
+    return met ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode != "curl" && mode != "scale" && mode != "memory" && mode != "file" && mode != "endless" &&
-        mode != "stalled") {
-        std::fprintf(stderr, "usage: downloadBench curl|scale|memory|file|endless|stalled\n");
+        mode != "stalled" && mode != "distinct" && mode != "heads") {
+        std::fprintf(stderr, "usage: downloadBench curl|scale|memory|file|endless|stalled|distinct|heads\n");
         return 64;
     }
     BenchOrigin origin;
@@ -435,6 +554,8 @@ int main(int argc, char** argv) {
         if (mode == "file") status = measureFile(origin, directory);
         if (mode == "endless") status = measureEndless(origin, directory);
         if (mode == "stalled") status = measureStalledReaders(origin, directory);
+        if (mode == "distinct") status = measureDistinctStalledReaders(origin, directory);
+        if (mode == "heads") status = measurePipelinedHeads(origin, directory);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "downloadBench: %s\n", e.what());
     }

@@ -16,6 +16,7 @@
 
 #include "core/dataaccess/Criteria.h"
 #include "core/dataaccess/DataType.h"
+#include "core/utils/ByteSource.h"
 
 namespace yv::core::dataaccess {
 
@@ -55,6 +56,13 @@ public:
 
     // Declared last, so that the operations keep the first places of the virtual table in the order above.
     virtual ~DataSource() = default;
+
+    /// The bytes of the row's binary value in the column, to be read in pieces; null when the row has no
+    /// bytes there, as GetMixedRowById would give no such value. This one reads the whole row; a store
+    /// that can read a value where it lies replaces it (see SQLiteDataSource). Placed after the
+    /// destructor, so that the places of the operations above stay as they were.
+    virtual std::shared_ptr<utils::ByteSource> openBinaryValue(const std::string& group, const std::string& rowId,
+                                                               const std::string& column);
 };
 
 }  // namespace yv::core::dataaccess

@@ -61,6 +61,20 @@ void SQLiteDataFacade::OpenDatabase(std::string path) {
     }
 }
 
+long long SQLiteDataFacade::findBinaryValue(const std::string& rowId, const std::string& column) {
+    const long long id = utils::stringToType<long long>(rowId);
+    // As findRowById: the index serves only an id written as the store writes it.
+    if (utils::toString<long long>(id) != rowId) return FindBinaryValueQuery(database, rowId, column).Execute();
+    indexNewValues();
+    const auto found = valueIdsByRow.find(id);
+    if (found == valueIdsByRow.end()) return 0;
+    return FindBinaryValueQuery(database, rowId, column, found->second).Execute();
+}
+
+sqlite3* SQLiteDataFacade::getHandle() const {
+    return database->getHandle();
+}
+
 long long SQLiteDataFacade::getLargestBinaryValue() const {
     return largestBinaryValue;
 }

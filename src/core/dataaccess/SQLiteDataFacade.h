@@ -20,6 +20,9 @@
 #include "core/dataaccess/DataGroup.h"
 #include "core/dataaccess/DataRow.h"
 #include "core/dataaccess/DataValue.h"
+#include "core/dataaccess/FindBinaryValueQuery.h"
+
+struct sqlite3;
 
 namespace yv::core::dataaccess {
 
@@ -45,6 +48,11 @@ public:
     std::vector<DataRow::Ptr> getRowsByGroupId(std::string groupId, Criteria::Ptr criteria);
 
     bool isLiveRowOfGroup(std::string rowId, std::string groupId);
+    /// The id of the row's value in the column, which names its bytes to SQLite's blob reader; 0 when
+    /// it has none.
+    long long findBinaryValue(const std::string& rowId, const std::string& column);
+    /// The connection itself, for SQLite's blob reader; it lives as long as the facade.
+    sqlite3* getHandle() const;
     /// The most bytes that one binary value may have: the connection's length limit on a row, as
     /// the file was opened, less room for the rest of the value's row.
     long long getLargestBinaryValue() const;

@@ -1,15 +1,20 @@
 #include "core/dataaccess/SQLiteDataSource.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/YVException.h"
 #include "core/dataaccess/BinaryDataType.h"
+#include "core/dataaccess/SQLiteBlobSource.h"
 #include "core/dataaccess/SQLiteDataFacade.h"
 #include "core/dataaccess/TextDataType.h"
 #include "core/utils/StringUtils.h"
@@ -84,6 +89,17 @@ std::shared_ptr<DataSource> DataSource::create(std::string path) {
     return std::make_shared<SQLiteDataSource>(std::move(path));
 }
 
+std::shared_ptr<utils::ByteSource> DataSource::openBinaryValue(const std::string& group, const std::string& rowId,
+                                                               const std::string& column) {
+    const auto row = GetMixedRowById(group, rowId);
+    if (!row) return nullptr;
+    const auto found = row->find(column);
+    if (found == row->end()) return nullptr;
+    const auto binary = std::dynamic_pointer_cast<BinaryDataType>(found->second);
+    if (!binary || !binary->getData()) return nullptr;
+    return std::make_shared<utils::MemoryByteSource>(binary->getData());
+}
+
 SQLiteDataSource::SQLiteDataSource(std::string path) : dbPath(std::move(path)) {
     if (!namesAPersistentFile(dbPath)) {
         YV_THROW_LOGGED(nullptr, "Not the path of a database file that outlives its store: '" + dbPath + "'");
@@ -92,7 +108,58 @@ SQLiteDataSource::SQLiteDataSource(std::string path) : dbPath(std::move(path)) {
     facade = std::make_shared<SQLiteDataFacade>(dbPath);
 }
 
-SQLiteDataSource::~SQLiteDataSource() = default;
+SQLiteDataSource::~SQLiteDataSource() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    detachOpenSources();
+}
+
+void SQLiteDataSource::detachOpenSources() {
+    for (SQLiteBlobSource* source : openSources) source->detach();
+    openSources.clear();
+    for (auto& entry : blobHandles) {
+        if (auto handle = entry.second.lock()) handle->close();
+    }
+    blobHandles.clear();
+}
+
+std::shared_ptr<SQLiteBlobHandle> SQLiteDataSource::blobHandle(long long valueId) {
+    // How many remembered handles make a sweep for those that no source holds any more.
+    constexpr size_t handlesSweep = 64;
+    const auto found = blobHandles.find(valueId);
+    if (found != blobHandles.end()) {
+        auto handle = found->second.lock();
+        if (handle && handle->blob) return handle;
+    }
+    sqlite3_blob* blob = nullptr;
+    const int opened = sqlite3_blob_open(facade->getHandle(), "main", "row_values", "binaryValue", valueId, 0, &blob);
+    // SQLite refuses a value that is neither text nor a blob with SQLITE_ERROR: a NULL, no bytes.
+    if (opened != SQLITE_OK) sqlite3_blob_close(blob);
+    if (opened == SQLITE_ERROR) return nullptr;
+    if (opened != SQLITE_OK) {
+        throw YVException(std::string("The stored value cannot be opened: ") + sqlite3_errstr(opened));
+    }
+    if (blobHandles.size() >= handlesSweep) {
+        for (auto entry = blobHandles.begin(); entry != blobHandles.end();) {
+            entry = entry->second.expired() ? blobHandles.erase(entry) : std::next(entry);
+        }
+    }
+    auto handle = std::make_shared<SQLiteBlobHandle>(blob);
+    blobHandles[valueId] = handle;
+    return handle;
+}
+
+std::shared_ptr<utils::ByteSource> SQLiteDataSource::openBinaryValue(const std::string& group, const std::string& rowId,
+                                                                     const std::string& column) {
+    auto self = weak_from_this();
+    if (self.expired()) return DataSource::openBinaryValue(group, rowId, column);
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    validateState();
+    const long long valueId = facade->findBinaryValue(rowId, column);
+    if (valueId == 0) return nullptr;
+    auto source = std::make_shared<SQLiteBlobSource>(std::move(self), *this, valueId);
+    openSources.insert(source.get());
+    return source->size() > 0 ? source : nullptr;
+}
 
 void SQLiteDataSource::setupSQLiteTmpDirectory() {
     const std::string directory = utils::extractPath(dbPath);
@@ -320,6 +387,8 @@ void SQLiteDataSource::runInTransaction(const std::function<void()>& work) {
 void SQLiteDataSource::close() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!facade) return;
+    // SQLite closes no connection that still has a blob handle open.
+    detachOpenSources();
     facade.reset();
     YV_LOG_DEBUG(nullptr, "DataSource closed");
 }

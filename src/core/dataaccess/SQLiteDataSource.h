@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/dataaccess/DataGroup.h"
 #include "core/dataaccess/DataRow.h"
@@ -20,9 +22,11 @@
 
 namespace yv::core::dataaccess {
 
+class SQLiteBlobSource;
+struct SQLiteBlobHandle;
 class SQLiteDataFacade;
 
-class SQLiteDataSource : public DataSource {
+class SQLiteDataSource : public DataSource, public std::enable_shared_from_this<SQLiteDataSource> {
 public:
     /// Refuses the names that DataSource::create refuses.
     explicit SQLiteDataSource(std::string path);
@@ -48,8 +52,18 @@ public:
     /// Inside runInTransaction: throws Error::Ptr 401, naming the file, when the file cannot be written
     /// (a read-only file, or a folder in which no journal can be made). Writes nothing.
     void checkWritable();
+    /// Reads the value where it lies, through SQLite's blob handle, when the store is owned by a shared
+    /// pointer; otherwise as the base does. Closing the store ends every source it gave out.
+    std::shared_ptr<utils::ByteSource> openBinaryValue(const std::string& group, const std::string& rowId,
+                                                       const std::string& column) override;
 
 private:
+    friend class SQLiteBlobSource;
+
+    void detachOpenSources();
+    /// The open handle of the value, shared with every source that holds it; null for a value that
+    /// holds no bytes. Throws YVException when it cannot be opened. The caller holds the lock.
+    std::shared_ptr<SQLiteBlobHandle> blobHandle(long long valueId);
     void setupSQLiteTmpDirectory();
     void validateState() const;
     DataGroup::Ptr CreateGroupIfNotExists(const std::string& group);
@@ -73,6 +87,10 @@ private:
     std::recursive_mutex lock;
     /// Whether the thread holding the lock runs runInTransaction's work.
     bool inTransaction = false;
+    /// The sources given out that are still alive, which a close must end before the connection goes.
+    std::unordered_set<SQLiteBlobSource*> openSources;
+    /// The handles that sources hold, by value id.
+    std::unordered_map<long long, std::weak_ptr<SQLiteBlobHandle>> blobHandles;
 };
 
 }  // namespace yv::core::dataaccess

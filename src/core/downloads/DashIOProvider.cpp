@@ -32,8 +32,6 @@ using utils::Url;
 namespace {
 
 const char* const ManifestName = "master.mpd";
-// How many remembered bodies make a sweep for those that no reply holds any more.
-constexpr size_t kBodiesInUseSweep = 64;
 
 // The first path segment of the served paths of items that lie at another origin than the manifest's,
 // lengthened where the manifest's origin has a path with that first segment.
@@ -106,12 +104,25 @@ std::shared_ptr<DashIOProvider> DashIOProvider::create(MediaDownloader::Ptr down
     return std::make_shared<DashIOProvider>(std::move(downloader));
 }
 
-std::shared_ptr<std::vector<char>> DashIOProvider::getData(std::string uri, network::HttpHeaderRange) {
+std::shared_ptr<std::vector<char>> DashIOProvider::getData(std::string uri, network::HttpHeaderRange range) {
+    const auto source = openData(uri, std::move(range));
+    if (!source) return nullptr;
+    auto bytes = std::make_shared<std::vector<char>>(source->size());
+    for (size_t done = 0; done < bytes->size();) {
+        const size_t count = source->read(done, bytes->data() + done, bytes->size() - done);
+        if (count == 0) YV_THROW_LOGGED(this, "A stored item ended before its length");
+        done += count;
+    }
+    return bytes;
+}
+
+utils::ByteSource::Ptr DashIOProvider::openData(const std::string& uri, network::HttpHeaderRange) {
     if (uri.find(ManifestName) == std::string::npos) return getChunk(uri);
     // A stored item whose path happens to hold the manifest's name is still served as that item.
     std::string key;
     if (auto stored = findStored(uri, key)) return stored;
-    return getManifest();
+    auto manifest = getManifest();
+    return manifest ? std::make_shared<utils::MemoryByteSource>(std::move(manifest)) : nullptr;
 }
 
 std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
@@ -137,10 +148,10 @@ std::shared_ptr<std::vector<char>> DashIOProvider::getManifest() {
     return std::make_shared<std::vector<char>>(text.begin(), text.end());
 }
 
-std::shared_ptr<std::vector<char>> DashIOProvider::getChunk(const std::string& uri) {
+utils::ByteSource::Ptr DashIOProvider::getChunk(const std::string& uri) {
     std::string key = uri;
     auto data = findStored(uri, key);
-    if (!data || data->empty()) {
+    if (!data || data->size() == 0) {
         YV_LOG_WARN(this, "Returning null or empty binary data for url %s", key.c_str());
     }
     return data;
@@ -184,7 +195,7 @@ bool DashIOProvider::isTrackDownloaded(std::vector<MediaTrack::Ptr>& tracks, std
     return false;
 }
 
-std::shared_ptr<std::vector<char>> DashIOProvider::findStored(const std::string& uri, std::string& key) {
+utils::ByteSource::Ptr DashIOProvider::findStored(const std::string& uri, std::string& key) {
     const auto manifestUrl = downloader->getPlaylistUrl();
     if (!manifestUrl || uri.empty() || uri[0] != '/') return nullptr;
     // A player may escape what the copy wrote plainly, or write an escape's digits in lower case.
@@ -240,20 +251,8 @@ void DashIOProvider::writeDerivedTiming(DashMediaPlaylist& copy) {
     }
 }
 
-std::shared_ptr<std::vector<char>> DashIOProvider::readStored(const std::string& key) {
-    const auto found = bodiesInUse.find(key);
-    if (found != bodiesInUse.end()) {
-        if (auto held = found->second.lock()) return held;
-    }
-    auto data = downloader->readChunk(key);
-    if (!data) return nullptr;
-    if (bodiesInUse.size() >= kBodiesInUseSweep) {
-        for (auto entry = bodiesInUse.begin(); entry != bodiesInUse.end();) {
-            entry = entry->second.expired() ? bodiesInUse.erase(entry) : std::next(entry);
-        }
-    }
-    bodiesInUse[key] = data;
-    return data;
+utils::ByteSource::Ptr DashIOProvider::readStored(const std::string& key) {
+    return downloader->openChunk(key);
 }
 
 void DashIOProvider::localiseUrls(DashPeriodElement::Ptr period, const std::string& manifestUrl) {

@@ -15,9 +15,9 @@
 /// Keeps the downloader alive and only reads it; the downloader belongs to the offline server and
 /// is touched by no other thread while the server runs. Runs on the server's thread, one request at
 /// a time, so it takes no lock. A request that nothing matches gets a null answer and a warning.
-/// The stored bytes of an item are read once for all the replies that hold them at a time: a
-/// download does not change while it is served, and so many clients asking for one large item
-/// share one copy of it.
+/// A stored item is handed out as a source that reads its bytes from the download's file as the
+/// reply goes out, so that a reply holds no copy of the item, a HEAD request reads only its length
+/// and a range only its bytes.
 
 #include <memory>
 #include <string>
@@ -30,6 +30,7 @@
 #include "core/media/playlist/dash/DashPeriodElement.h"
 #include "core/network/localserver/HttpHeaderRange.h"
 #include "core/network/localserver/IOProvider.h"
+#include "core/utils/ByteSource.h"
 
 namespace yv::core::downloads {
 
@@ -39,9 +40,11 @@ public:
 
     static std::shared_ptr<DashIOProvider> create(MediaDownloader::Ptr downloader);
 
+    /// The whole body that openData gives, read into memory.
     std::shared_ptr<std::vector<char>> getData(std::string uri, network::HttpHeaderRange range) override;
+    utils::ByteSource::Ptr openData(const std::string& uri, network::HttpHeaderRange range) override;
     std::shared_ptr<std::vector<char>> getManifest();
-    std::shared_ptr<std::vector<char>> getChunk(const std::string& uri);
+    utils::ByteSource::Ptr getChunk(const std::string& uri);
     /// Leaves in the copy only the Representations of the scheduled tracks whose own segments the
     /// download holds, the sets that keep one and the Periods that keep a set.
     void removeNotDownloadedTracks(std::shared_ptr<media::playlist::dash::DashMediaPlaylist> playlist);
@@ -49,7 +52,7 @@ public:
 
 private:
     /// The stored bytes for a request URI, or null; key receives the URL that was looked up first.
-    std::shared_ptr<std::vector<char>> findStored(const std::string& uri, std::string& key);
+    utils::ByteSource::Ptr findStored(const std::string& uri, std::string& key);
     void localiseUrls(media::playlist::dash::DashPeriodElement::Ptr period, const std::string& manifestUrl);
     /// Gives every Period of the copy without a duration the length derived from the manifest, and
     /// every S that repeats up to what follows it the count of segments that that gives.
@@ -62,8 +65,8 @@ private:
     std::string servedPath(const std::string& url);
     std::string servedDirectory(const std::string& url);
     std::string originPrefix(const std::string& url);
-    /// The stored bytes under the key, shared with every reply that still holds them; null when none.
-    std::shared_ptr<std::vector<char>> readStored(const std::string& key);
+    /// The stored bytes under the key, to be read as they are sent; null when none.
+    utils::ByteSource::Ptr readStored(const std::string& key);
 
     MediaDownloader::Ptr downloader;
     /// The texts by which the manifest names the items, by the target that the served copy gives each;
@@ -75,8 +78,6 @@ private:
     bool keysIndexed = false;
     std::string manifestOrigin;
     std::string otherOriginSegment;
-    /// The bytes handed out by key, for as long as anyone holds them.
-    std::unordered_map<std::string, std::weak_ptr<std::vector<char>>> bodiesInUse;
 };
 
 }  // namespace yv::core::downloads

@@ -131,6 +131,11 @@ std::shared_ptr<std::vector<char>> DownloadRepository::readItem(const std::strin
     return binary ? binary->getData() : nullptr;
 }
 
+std::shared_ptr<utils::ByteSource> DownloadRepository::openItem(const std::string& url) {
+    const auto item = findItemByUrl(url);
+    return item ? dataSource->openBinaryValue(BinaryGroup, item->getBinaryId(), "data") : nullptr;
+}
+
 unsigned long long DownloadRepository::getLargestItem() const {
     return largestItem;
 }

@@ -20,6 +20,7 @@
 #include "core/dataaccess/DataSource.h"
 #include "core/downloads/DownloadItem.h"
 #include "core/media/playlist/MediaTrack.h"
+#include "core/utils/ByteSource.h"
 
 namespace yv::core::downloads {
 
@@ -42,6 +43,8 @@ public:
     /// rows are stored and the item is cached, or neither row is stored.
     void storeItem(const std::string& url, std::shared_ptr<std::vector<char>> data);
     std::shared_ptr<std::vector<char>> readItem(const std::string& url);
+    /// The stored bytes of the item, to be read in pieces where they lie; null where readItem gives null.
+    std::shared_ptr<utils::ByteSource> openItem(const std::string& url);
     /// The most bytes that one item may have: the largest value that the store could hold when the
     /// file was opened.
     unsigned long long getLargestItem() const;

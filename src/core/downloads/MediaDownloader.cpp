@@ -257,6 +257,10 @@ std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(const std::string&
     return repository->readItem(url);
 }
 
+std::shared_ptr<utils::ByteSource> MediaDownloader::openChunk(const std::string& url) {
+    return repository->openItem(url);
+}
+
 std::shared_ptr<std::vector<char>> MediaDownloader::readChunk(MediaChunk::Ptr chunk) {
     if (!chunk) YV_THROW_LOGGED(nullptr, "No chunk given");
     if (!playlist) YV_THROW_LOGGED(nullptr, "Playlist not found!");

@@ -35,6 +35,7 @@
 #include "core/media/playlist/MediaChunk.h"
 #include "core/media/playlist/MediaPlaylist.h"
 #include "core/media/playlist/MediaTrack.h"
+#include "core/utils/ByteSource.h"
 #include "core/utils/Url.h"
 
 namespace yv::core::downloads {
@@ -73,6 +74,8 @@ public:
     int getScheduledChunksCount();
     std::shared_ptr<std::vector<char>> readChunk(const std::string& url);
     std::shared_ptr<std::vector<char>> readChunk(media::playlist::MediaChunk::Ptr chunk);
+    /// The stored bytes under the URL, as readChunk finds them, to be read in pieces as they are sent.
+    std::shared_ptr<utils::ByteSource> openChunk(const std::string& url);
 
     /// The URL under which an item named by the manifest is fetched and stored: the text resolved
     /// against the manifest URL by RFC 3986, normalised only as `Url::reference()` is, without its

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "DownloadTestFiles.h"
+#include "core/YVException.h"
 #include "core/dataaccess/DataSource.h"
 #include "core/media/playlist/SideloadTrack.h"
 #include "support/LogCapture.h"
@@ -81,6 +83,56 @@ TEST(DownloadRepository, AnItemWithoutBytesReadsAsNull) {
     store(repository, "http://h/empty", "");
     EXPECT_NE(repository.findItemByUrl("http://h/empty"), nullptr);
     EXPECT_EQ(repository.readItem("http://h/empty"), nullptr);
+}
+
+// The server reads an item in pieces, as its socket takes them, in any order after a pause; the
+// pieces must be the bytes of the whole read, and a store that closes must end its readers.
+TEST(DownloadRepository, OpensAnItemToReadItInPiecesWhereItLies) {
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("d.db");
+    std::string big(3u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7 + i / 4096) % 251);
+    {
+        DownloadRepository repository(path);
+        store(repository, "http://h/small", "small");
+        store(repository, "http://h/big", big);
+        store(repository, "http://h/empty", "");
+    }
+    DownloadRepository repository(path);
+    EXPECT_EQ(repository.openItem("http://h/none"), nullptr);
+    EXPECT_EQ(repository.openItem("http://h/empty"), nullptr) << "as readItem reads it";
+    const auto small = repository.openItem("http://h/small");
+    ASSERT_NE(small, nullptr);
+    std::string piece(5, '\0');
+    EXPECT_EQ(small->read(0, &piece[0], 100), 5u);
+    EXPECT_EQ(piece, "small");
+    EXPECT_EQ(small->read(5, &piece[0], 1), 0u) << "past the end";
+
+    const auto source = repository.openItem("http://h/big");
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->size(), big.size());
+    const size_t pieceSize = 65521;
+    std::string read(big.size(), '\0');
+    // The second half first, then the first, with a release between.
+    for (const size_t half : {big.size() / 2, size_t{0}}) {
+        for (size_t at = half; at < half + big.size() / 2; at += pieceSize) {
+            const size_t wanted = std::min(pieceSize, half + big.size() / 2 - at);
+            ASSERT_EQ(source->read(at, &read[at], wanted), wanted) << at;
+        }
+        source->release();
+    }
+    EXPECT_TRUE(read == big) << "the pieces differ from the stored bytes";
+
+    auto store = dataaccess::DataSource::create(path);
+    const auto id = repository.findItemByUrl("http://h/big")->getBinaryId();
+    const auto open = store->openBinaryValue("binary", id, "data");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->read(1, &piece[0], 2), 2u);
+    store->close();
+    EXPECT_THROW(open->read(3, &piece[0], 2), YVException);
+    const auto orphan = dataaccess::DataSource::create(path)->openBinaryValue("binary", id, "data");
+    ASSERT_NE(orphan, nullptr) << "a source that outlives its store";
+    EXPECT_THROW(orphan->read(0, &piece[0], 2), YVException);
 }
 
 TEST(DownloadRepository, TheValueSavedFirstWinsUntilTheKeyIsRemoved) {

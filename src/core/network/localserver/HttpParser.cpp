@@ -13,9 +13,12 @@ namespace {
 constexpr unsigned char kCr = '\r';
 constexpr unsigned char kLf = '\n';
 
+constexpr unsigned char kTab = '\t';
+
+// A tab may stand in a field's value as a blank does; a CR only ends a line, before its LF.
 bool isRefusedByte(unsigned char byte) {
     const bool printable = byte >= 0x20 && byte <= 0x7E;
-    return !printable && byte != kCr && byte != kLf && byte < 0x80;
+    return !printable && byte != kCr && byte != kLf && byte != kTab && byte < 0x80;
 }
 
 // Reads a decimal number the way "%lld" does: blanks first, then an optional sign and digits;
@@ -46,6 +49,8 @@ bool HttpParser::parseHttpHeader(const char* data, unsigned int size) {
 int HttpParser::validateHeaderLength(const unsigned char* data, unsigned int size) {
     for (unsigned int i = 0; i < size; ++i) {
         if (isRefusedByte(data[i])) return -1;
+        // A CR alone could end a line for one reader and not for another, and so hide a field.
+        if (data[i] == kCr && i + 1 < size && data[i + 1] != kLf) return -1;
         if (data[i] != kLf) continue;
         if (i + 1 < size && data[i + 1] == kLf) return static_cast<int>(i + 2);
         if (i + 2 < size && data[i + 1] == kCr && data[i + 2] == kLf) return static_cast<int>(i + 3);

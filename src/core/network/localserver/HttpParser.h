@@ -27,7 +27,8 @@ public:
 
     /// True when a whole GET or HEAD head was read from the bytes.
     bool parseHttpHeader(const char* data, unsigned int size);
-    /// The length of the head up to and including its blank line; 0 when none ends within size, -1 for a control byte.
+    /// The length of the head up to and including its blank line; 0 when none ends within size, -1 for
+    /// a control byte other than a tab, or a CR that no LF follows.
     int validateHeaderLength(const unsigned char* data, unsigned int size);
     /// Cuts the buffer in place into the request line and the header lines.
     bool parseHttpMessage(char* buffer, unsigned int size);

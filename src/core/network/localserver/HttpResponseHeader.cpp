@@ -50,7 +50,7 @@ std::string statusCodeToString(int status) {
         {416, "Range Not Satisfiable"},
         {423, "Locked"},
         {431, "Request Header Fields Too Large"},
-        {500, "Server Error"},
+        {500, "Internal Server Error"},
         {501, "Not Implemented"},
     };
     for (const auto& reason : kReasons) {

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/ByteSource.h"
+
 namespace yv::core::network {
 
-/// One reply as it goes out: the head, then bodyLength bytes of the body from bodyStart. The body
-/// is shared, not copied, with every other reply and holder of the same bytes, and never changed.
+/// One reply as it goes out: the head, then bodyLength bytes of the body from bodyStart, read from
+/// the body's source a piece at a time as the socket takes them.
 struct Reply {
     std::string head;
-    std::shared_ptr<const std::vector<char>> body;
+    utils::ByteSource::Ptr body;
     size_t bodyStart = 0;
     size_t bodyLength = 0;
     /// The connection closes once this reply has gone out.

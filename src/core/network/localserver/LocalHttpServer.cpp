@@ -83,8 +83,64 @@ bool hasToken(const std::vector<std::string>& values, const std::string& token) 
     return false;
 }
 
-bool isTokenOfLetters(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isupper(c); });
+// A method is a token of HTTP's tchar set; one that is not GET or HEAD is a method this server does
+// not implement, whatever its case, as methods are compared exactly.
+bool isToken(const std::string& text) {
+    static const std::string kSymbols = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || kSymbols.find(static_cast<char>(c)) != std::string::npos;
+    });
+}
+
+bool isDecimal(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The length that the Content-Length fields give, "" for none; false when they are not one decimal
+// number, in every field and list element alike, so that no two readers could take a body apart
+// differently.
+bool readContentLength(const std::vector<std::string>& values, std::string& length) {
+    length.clear();
+    for (const auto& value : values) {
+        size_t start = 0;
+        for (;;) {
+            const auto comma = value.find(',', start);
+            std::string number = utils::withoutBlanksAround(value.substr(start, comma - start));
+            if (!isDecimal(number)) return false;
+            number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+            if (!length.empty() && number != length) return false;
+            length = number;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return true;
+}
+
+// Every coding of the Transfer-Encoding fields is chunked, the one this server can take apart.
+bool onlyChunked(const std::vector<std::string>& values) {
+    for (const auto& value : values) {
+        size_t start = 0;
+        for (;;) {
+            const auto comma = value.find(',', start);
+            if (lowerCase(utils::withoutBlanksAround(value.substr(start, comma - start))) != "chunked") return false;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return true;
+}
+
+// The authority and the path of an absolute-form target ("http://host:port/path?query"), the path
+// "/" when it has none; false for a target of another form.
+bool splitAbsoluteTarget(const std::string& target, std::string& authority, std::string& path) {
+    static const std::string kScheme = "http://";
+    if (target.size() < kScheme.size() || lowerCase(target.substr(0, kScheme.size())) != kScheme) return false;
+    const auto end = target.find_first_of("/?", kScheme.size());
+    authority = target.substr(kScheme.size(), end == std::string::npos ? std::string::npos : end - kScheme.size());
+    path = end == std::string::npos ? "/" : target.substr(end);
+    if (path[0] == '?') path.insert(0, "/");
+    return true;
 }
 
 bool isHttp1(const std::string& version) {
@@ -130,8 +186,7 @@ size_t LocalHttpServer::answerRequest(const char* data, size_t size, Reply& repl
     const auto length = static_cast<size_t>(headLength);
     if (!parser.parseHttpHeader(data, static_cast<unsigned int>(length))) {
         YV_LOG_DEBUG(nullptr, "Failed to parse HTTP request headers!");
-        const bool otherMethod =
-            isTokenOfLetters(parser.getRequestMethodStr()) && isHttp1(parser.getHttpHeader().version);
+        const bool otherMethod = isToken(parser.getRequestMethodStr()) && isHttp1(parser.getHttpHeader().version);
         refuse(reply, otherMethod ? kNotImplemented : kBadRequest);
         return length;
     }
@@ -141,25 +196,34 @@ size_t LocalHttpServer::answerRequest(const char* data, size_t size, Reply& repl
 
 void LocalHttpServer::answerParsed(HttpParser& parser, const std::string& head, Reply& reply) {
     printHeaders(parser);
-    const std::string uri = parser.getUri();
+    std::string uri = parser.getUri();
     const std::string version = parser.getHttpHeader().version;
     const auto hosts = fieldValues(head, "Host");
-    if (!isHttp1(version) || uri.empty() || uri[0] != '/' || hosts.size() > 1 || !hasWellFormedFields(head)) {
+    // HTTP/1.1 asks every request for one Host; HTTP/1.0 knows none.
+    const bool hostsRight = hosts.size() == 1 || (hosts.empty() && version == "HTTP/1.0");
+    if (!isHttp1(version) || !hostsRight || !hasWellFormedFields(head)) return refuse(reply, kBadRequest);
+    std::string authority;
+    if (splitAbsoluteTarget(uri, authority, uri)) {
+        // The target names the server itself; the Host field then counts for nothing, as HTTP has it.
+        if (!namesThisServer(authority)) return refuse(reply, kForbidden);
+    } else if (uri.empty() || uri[0] != '/') {
         return refuse(reply, kBadRequest);
+    } else if (!hosts.empty() && !namesThisServer(hosts.front())) {
+        return refuse(reply, kForbidden);
     }
-    if (hosts.size() == 1 && !namesThisServer(hosts.front())) return refuse(reply, kForbidden);
 
+    std::string contentLength;
+    if (!readContentLength(fieldValues(head, "Content-Length"), contentLength)) return refuse(reply, kBadRequest);
+    const auto codings = fieldValues(head, "Transfer-Encoding");
+    if (!onlyChunked(codings)) return refuse(reply, kNotImplemented);
     const auto connection = fieldValues(head, "Connection");
     // A body that came with the request cannot be told from the next request: the connection ends.
-    const auto lengths = fieldValues(head, "Content-Length");
-    const bool hasBody =
-        !fieldValues(head, "Transfer-Encoding").empty() ||
-        std::any_of(lengths.begin(), lengths.end(), [](const std::string& value) { return value != "0"; });
+    const bool hasBody = !codings.empty() || (!contentLength.empty() && contentLength != "0");
     const bool keepAlive =
         !hasToken(connection, "close") && !hasBody && (version != "HTTP/1.0" || hasToken(connection, "keep-alive"));
 
-    std::shared_ptr<std::vector<char>> body;
-    if (!askProvider(parser, body)) return refuse(reply, kServerError);
+    utils::ByteSource::Ptr body;
+    if (!askProvider(uri, parser, body)) return refuse(reply, kServerError);
     if (!body) {
         reply = Reply{};
         reply.head = composeHttpHeader(0, kNotFound, "", keepAlive);
@@ -207,8 +271,14 @@ std::shared_ptr<std::vector<char>> LocalHttpServer::getResponseData(const std::v
     if (answerRequest(request.data(), request.size(), reply) == 0) return nullptr;
     auto response = std::make_shared<std::vector<char>>(reply.head.begin(), reply.head.end());
     if (reply.body) {
-        const auto start = reply.body->begin() + static_cast<std::ptrdiff_t>(reply.bodyStart);
-        response->insert(response->end(), start, start + static_cast<std::ptrdiff_t>(reply.bodyLength));
+        const size_t headSize = response->size();
+        response->resize(headSize + reply.bodyLength);
+        for (size_t done = 0; done < reply.bodyLength;) {
+            const size_t count =
+                reply.body->read(reply.bodyStart + done, response->data() + headSize + done, reply.bodyLength - done);
+            if (count == 0) throw YVException("A body ended before its length");
+            done += count;
+        }
     }
     return response;
 }
@@ -216,13 +286,14 @@ std::shared_ptr<std::vector<char>> LocalHttpServer::getResponseData(const std::v
 bool LocalHttpServer::namesThisServer(const std::string& host) {
     const std::string port = ":" + std::to_string(reader->getPort());
     const std::string named = lowerCase(host);
+    // Without its port a loopback name still names this device alone, which is what the check is for.
     return std::any_of(std::begin(kLoopbackHosts), std::end(kLoopbackHosts),
-                       [&](const char* loopback) { return named == loopback + port; });
+                       [&](const char* loopback) { return named == loopback || named == loopback + port; });
 }
 
-bool LocalHttpServer::askProvider(HttpParser& parser, std::shared_ptr<std::vector<char>>& body) {
+bool LocalHttpServer::askProvider(const std::string& uri, HttpParser& parser, utils::ByteSource::Ptr& body) {
     try {
-        body = provider->getData(parser.getUri(), parser.getDataRange());
+        body = provider->openData(uri, parser.getDataRange());
         return true;
     } catch (const Error::Ptr& error) {
         YV_LOG_ERROR(nullptr, "The provider failed: %s", error ? error->getErrorDescription().c_str() : "");

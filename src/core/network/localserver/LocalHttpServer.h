@@ -4,14 +4,16 @@
 ///
 /// create(), start(), stop(), getPort() and the destructor belong to the owner's thread;
 /// answerRequest() and getResponseData() run on the server's own thread, one request at a time,
-/// and keep nothing between requests. A request is answered only when its Host field, if it has
-/// one, names this server on the loopback address (127.0.0.1, localhost or [::1] with its port);
-/// any other gets 403, so that a web page that reaches the port under a name of its own reads
-/// nothing. A path the provider has nothing for gets 404, one "Range" of bytes 206 or 416, and a
-/// request that cannot be read 400 (501 for another method); after those, after a head longer
-/// than kMaxRequestHead bytes (431) and when the client asks for it, the connection closes. A
-/// provider that throws gets its request a 500, and the server goes on serving. The destructor
-/// stops the server thread before it lets go of the provider.
+/// and keep nothing between requests. A request is answered only when its Host field (or the
+/// authority of an absolute target) names this server on the loopback address: 127.0.0.1,
+/// localhost or [::1], alone or with its port; any other gets 403, so that a web page that reaches
+/// the port under a name of its own reads nothing. A path the provider has nothing for gets 404,
+/// one "Range" of bytes 206 or 416, and a request that cannot be read 400 (an HTTP/1.1 request
+/// without Host, a Content-Length that is not one decimal number among them); another method or a
+/// transfer coding other than chunked gets 501. After those, after a head longer than
+/// kMaxRequestHead bytes (431) and when the client asks for it, the connection closes. A provider
+/// that throws gets its request a 500, and the server goes on serving. The destructor stops the
+/// server thread before it lets go of the provider.
 
 #include <cstddef>
 #include <memory>
@@ -54,7 +56,7 @@ public:
 private:
     void answerParsed(HttpParser& parser, const std::string& head, Reply& reply);
     /// False when the provider threw; the failure is logged.
-    bool askProvider(HttpParser& parser, std::shared_ptr<std::vector<char>>& body);
+    bool askProvider(const std::string& uri, HttpParser& parser, utils::ByteSource::Ptr& body);
     bool namesThisServer(const std::string& host);
 
     std::shared_ptr<SocketReader> reader;

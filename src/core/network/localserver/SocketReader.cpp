@@ -143,9 +143,6 @@ bool SocketReader::startLoop() {
         return false;
     }
     connections.clear();
-    heldBodies.clear();
-    heldBytes = 0;
-    budgetWaited = false;
     acceptPaused = false;
     stopSeen = false;
     YV_LOG_DEBUG(nullptr, "Listening socket: %d", listeningDescriptor);
@@ -165,9 +162,9 @@ bool SocketReader::startLoop() {
         }
         if (acceptPaused && now >= acceptResumes) acceptPaused = false;
         if (ready > 0) serveReady(now);
-        // Expired connections go first: what they free lets waiting requests be answered at once.
         closeExpired(now);
-        if (!stopSeen) answerWaitingConnections(now);
+        releaseStalled(now);
+        if (!stopSeen) answerPendingRequests(now);
         if (stopSeen) {
             const bool replying = std::any_of(connections.begin(), connections.end(),
                                               [](const auto& entry) { return entry.second.replying; });
@@ -186,23 +183,20 @@ void SocketReader::watchDescriptors() {
     for (const auto& entry : connections) {
         const Connection& connection = entry.second;
         short events = 0;
-        if (connection.replying) {
-            events = POLLOUT;
-        } else if (connection.draining || (!stopSeen && !connection.waiting)) {
-            events = POLLIN;
-        }
+        if (connection.replying) events |= POLLOUT;
+        // Read on while a reply goes out, so that a client that leaves is seen at once; a pipeline is
+        // read only as far ahead as kMaxReceivedAhead.
+        const bool roomAhead = connection.received.size() < kMaxReceivedAhead;
+        if (connection.draining || (!stopSeen && roomAhead)) events |= POLLIN;
         watched.push_back(pollfd{entry.first, events, 0});
     }
 }
 
 SocketReader::Clock::time_point SocketReader::expiryOf(const Connection& connection) const {
     if (connection.draining) return connection.lastProgress + kDrainTime;
-    if (connection.replying) {
-        // A reader that takes nothing is cut off only when it holds back the requests of others.
-        return budgetWaited ? connection.lastProgress + kIdleTimeout : Clock::time_point::max();
-    }
-    // A request that waits for the replies of others to finish is not idle.
-    if (connection.waiting) return Clock::time_point::max();
+    if (connection.replying) return connection.lastProgress + kStalledReplyTimeout;
+    // A request that is yet to be answered in a later turn is not idle.
+    if (connection.requestReceived) return Clock::time_point::max();
     auto expiry = connection.lastProgress + kIdleTimeout;
     if (!connection.received.empty()) expiry = std::min(expiry, connection.headStarted + kRequestHeadTimeout);
     return expiry;
@@ -210,10 +204,17 @@ SocketReader::Clock::time_point SocketReader::expiryOf(const Connection& connect
 
 int SocketReader::nextTimeout(Clock::time_point now) const {
     auto next = Clock::time_point::max();
-    for (const auto& entry : connections) next = std::min(next, expiryOf(entry.second));
+    for (const auto& entry : connections) {
+        const Connection& connection = entry.second;
+        next = std::min(next, expiryOf(connection));
+        if (connection.replying && !connection.released) {
+            next = std::min(next, connection.lastProgress + kReleaseStalledAfter);
+        }
+        if (connection.requestReceived && !connection.replying && !connection.draining) next = now;
+    }
     if (stopSeen) next = std::min(next, stopDeadline);
     if (acceptPaused) next = std::min(next, acceptResumes);
-    if ((stopRequested && !stopSeen) || (budgetWaited && !overBudget())) next = now;
+    if (stopRequested && !stopSeen) next = now;
     if (next == Clock::time_point::max()) return -1;
     if (next <= now) return 0;
     // Rounded up, so that the wait does not end just before the time-out it waits for.
@@ -232,40 +233,45 @@ void SocketReader::serveReady(Clock::time_point now) {
         if (found == connections.end()) continue;
         Connection& connection = found->second;
         bool keep = (entry.revents & POLLNVAL) == 0;
-        if (keep && connection.replying) {
+        // A reply that receive() starts has had its first share of this turn.
+        const bool wasReplying = connection.replying;
+        if (keep && (entry.revents & (POLLIN | POLLHUP | POLLERR))) {
+            keep = receive(entry.fd, connection, now);
+        }
+        if (keep && wasReplying && connection.replying && (entry.revents & (POLLOUT | POLLERR | POLLHUP))) {
             // An error or a hang-up shows in the send.
             keep = sendPending(entry.fd, connection, now);
-        } else if (keep && (entry.revents & (POLLIN | POLLHUP | POLLERR))) {
-            keep = receive(entry.fd, connection, now);
         }
         if (!keep) closeConnection(entry.fd);
     }
 }
 
-void SocketReader::answerWaitingConnections(Clock::time_point now) {
-    std::vector<std::pair<Clock::time_point, int>> waiting;
+void SocketReader::answerPendingRequests(Clock::time_point now) {
     std::vector<int> closing;
     for (auto& entry : connections) {
         Connection& connection = entry.second;
-        if (connection.replying || connection.draining) continue;
-        if (connection.waiting) {
-            waiting.emplace_back(connection.waitingSince, entry.first);
-        } else if (connection.requestReceived && !answerReceived(entry.first, connection, now)) {
-            closing.push_back(entry.first);
-        }
-    }
-    // The latest first: the clients that have waited longest are the likeliest to be those whose
-    // stalled replies filled the budget, and a player's next request need not queue behind them.
-    std::sort(waiting.begin(), waiting.end(), std::greater<>());
-    for (const auto& entry : waiting) {
-        if (overBudget()) break;
-        Connection& connection = connections[entry.second];
-        connection.waiting = false;
-        if (!answerReceived(entry.second, connection, now)) closing.push_back(entry.second);
+        if (connection.replying || connection.draining || !connection.requestReceived) continue;
+        if (!answerReceived(entry.first, connection, now)) closing.push_back(entry.first);
     }
     for (int descriptor : closing) closeConnection(descriptor);
-    budgetWaited =
-        std::any_of(connections.begin(), connections.end(), [](const auto& entry) { return entry.second.waiting; });
+}
+
+void SocketReader::releaseStalled(Clock::time_point now) {
+    for (auto& entry : connections) {
+        Connection& connection = entry.second;
+        if (!connection.replying || connection.released) continue;
+        if (now - connection.holdingSince >= kReleaseWhileSendingEvery) {
+            // The piece stays; the next one is read through a handle taken again.
+            if (connection.reply.body) connection.reply.body->release();
+            connection.holdingSince = now;
+        }
+        if (now - connection.lastProgress < kReleaseStalledAfter) continue;
+        // What is left of the piece is read again when the client takes more.
+        std::vector<char>().swap(connection.piece);
+        connection.pieceSent = 0;
+        if (connection.reply.body) connection.reply.body->release();
+        connection.released = true;
+    }
 }
 
 void SocketReader::closeExpired(Clock::time_point now) {
@@ -281,22 +287,41 @@ void SocketReader::closeExpired(Clock::time_point now) {
 
 void SocketReader::closeConnection(int descriptor) {
     YV_LOG_DEBUG(nullptr, "Closing connection: %d", descriptor);
-    const auto found = connections.find(descriptor);
-    if (found != connections.end()) {
-        if (found->second.replying) releaseBody(found->second.reply);
-        connections.erase(found);
-    }
+    connections.erase(descriptor);
     close(descriptor);
     // A descriptor is free again: a connection that waits to be accepted may have it.
     acceptPaused = false;
 }
 
+bool SocketReader::closeLongestIdle() {
+    auto longest = connections.end();
+    for (auto entry = connections.begin(); entry != connections.end(); ++entry) {
+        const Connection& connection = entry->second;
+        const bool idle =
+            !connection.replying && !connection.draining && !connection.requestReceived && connection.received.empty();
+        if (idle && (longest == connections.end() || connection.lastProgress < longest->second.lastProgress)) {
+            longest = entry;
+        }
+    }
+    if (longest == connections.end()) return false;
+    YV_LOG_DEBUG(nullptr, "Closing idle connection %d to admit a new one", longest->first);
+    closeConnection(longest->first);
+    return true;
+}
+
 void SocketReader::acceptConnections(Clock::time_point now) {
+    bool accepted = false;
     for (;;) {
         const int descriptor = accept(listeningDescriptor, nullptr, nullptr);
         if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Out of descriptors, accept() fails whether a connection waits or not; the listening
+            // socket was ready, so one waits at least until one has been accepted, and poll() tells
+            // of any further one.
+            if (isOutOfDescriptors(errno) && accepted) return;
             if (isOutOfDescriptors(errno)) {
+                // As a web server does: a kept connection that asks nothing gives way to a new client.
+                if (closeLongestIdle()) continue;
                 // The connection stays queued and the listening socket stays readable: watching it
                 // now would spin. It waits until a descriptor is freed here or the pause is over.
                 YV_LOG_DEBUG(nullptr, "accept() failed for want of descriptors (ERRNO=%d)", errno);
@@ -306,6 +331,7 @@ void SocketReader::acceptConnections(Clock::time_point now) {
             return;
         }
         YV_LOG_DEBUG(nullptr, "Accepted new connection: %d", descriptor);
+        accepted = true;
         signal(SIGPIPE, SIG_IGN);
         int on = 1;
         if (ioctl(descriptor, FIONBIO, &on) < 0) {
@@ -363,13 +389,16 @@ bool SocketReader::receive(int descriptor, Connection& connection, Clock::time_p
     } while (received < 0 && errno == EINTR);
 
     if (received < 0 && wouldBlock(errno)) return true;
-    if (received == 0) {
-        YV_LOG_DEBUG(nullptr, "Recieved 0 bytes!");
-        return false;
-    }
     if (received < 0) {
         // A connection whose receive fails is gone; kept, it would be reported again at once.
         YV_LOG_DEBUG(nullptr, "recv failed! (ERRNO=%d)", errno);
+        return false;
+    }
+    if (received == 0) {
+        // As a web server does, a client that closes its side is taken to have gone, whatever it
+        // asked before: its connection goes at once, with the reply under way and the requests
+        // that wait behind it.
+        YV_LOG_DEBUG(nullptr, "Recieved 0 bytes!");
         return false;
     }
     YV_LOG_DEBUG(nullptr, "Recieved %d bytes", static_cast<int>(received));
@@ -377,17 +406,20 @@ bool SocketReader::receive(int descriptor, Connection& connection, Clock::time_p
     if (connection.draining) return true;
     if (connection.received.empty()) connection.headStarted = now;
     connection.received.append(buffer, static_cast<size_t>(received));
+    if (connection.replying) {
+        connection.requestReceived = true;
+        return true;
+    }
     return answerReceived(descriptor, connection, now);
 }
 
 bool SocketReader::answerReceived(int descriptor, Connection& connection, Clock::time_point now) {
     connection.requestReceived = false;
-    while (!connection.replying && !connection.draining && !connection.received.empty()) {
-        if (overBudget()) {
-            // The request stays at the front and is answered once there is room.
-            if (!connection.waiting) connection.waitingSince = now;
-            connection.waiting = true;
-            budgetWaited = true;
+    for (size_t answered = 0; !connection.replying && !connection.draining && !connection.received.empty();
+         ++answered) {
+        if (answered == kRequestsOfATurn) {
+            // The rest waits for the next turn, after the other connections have had theirs.
+            connection.requestReceived = true;
             return true;
         }
         Reply reply;
@@ -402,15 +434,45 @@ bool SocketReader::answerReceived(int descriptor, Connection& connection, Clock:
             YV_LOG_ERROR(nullptr, "Answering a request failed with an unknown exception");
             return false;
         }
-        if (taken == 0) return true;
+        if (taken == 0) break;
         connection.received.erase(0, std::min(taken, connection.received.size()));
         connection.headStarted = now;
         YV_LOG_DEBUG(nullptr, "Sending %d bytes", static_cast<int>(reply.head.size() + reply.bodyLength));
         connection.reply = std::move(reply);
         connection.replying = true;
+        connection.released = false;
+        connection.holdingSince = now;
         connection.sent = 0;
-        holdBody(connection.reply);
+        connection.pieceSent = 0;
+        connection.piece.clear();
         if (!sendPending(descriptor, connection, now)) return false;
+    }
+    return true;
+}
+
+bool SocketReader::fillPiece(int descriptor, Connection& connection) {
+    const Reply& reply = connection.reply;
+    const size_t headSize = reply.head.size();
+    const size_t bodySent = connection.sent > headSize ? connection.sent - headSize : 0;
+    if (connection.pieceSent < connection.piece.size() || bodySent >= reply.bodyLength) return true;
+    const size_t wanted = std::min(kPieceSize, reply.bodyLength - bodySent);
+    connection.piece.resize(wanted);
+    connection.pieceSent = 0;
+    size_t filled = 0;
+    try {
+        while (filled < wanted) {
+            const size_t count = reply.body->read(reply.bodyStart + bodySent + filled, connection.piece.data() + filled,
+                                                  wanted - filled);
+            if (count == 0) break;
+            filled += count;
+        }
+    } catch (const std::exception& e) {
+        YV_LOG_ERROR(nullptr, "Reading the body of a reply on connection %d failed: %s", descriptor, e.what());
+        return false;
+    }
+    if (filled < wanted) {
+        YV_LOG_ERROR(nullptr, "The body of a reply on connection %d ended before its length", descriptor);
+        return false;
     }
     return true;
 }
@@ -421,18 +483,21 @@ bool SocketReader::sendPending(int descriptor, Connection& connection, Clock::ti
     const size_t total = headSize + reply.bodyLength;
     const size_t shareEnd = std::min(total, connection.sent + kSendShareOfATurn);
     while (connection.sent < shareEnd) {
+        if (reply.bodyLength > 0 && !fillPiece(descriptor, connection)) return false;
         // The head and the body leave in one call, so that a small reply is one segment.
         iovec parts[2];
         int count = 0;
+        size_t left = shareEnd - connection.sent;
         if (connection.sent < headSize) {
             parts[count].iov_base = const_cast<char*>(reply.head.data() + connection.sent);
-            parts[count].iov_len = std::min(headSize, shareEnd) - connection.sent;
+            parts[count].iov_len = std::min(headSize - connection.sent, left);
+            left -= parts[count].iov_len;
             ++count;
         }
-        if (shareEnd > headSize) {
-            const size_t from = std::max(connection.sent, headSize);
-            parts[count].iov_base = const_cast<char*>(reply.body->data() + reply.bodyStart + (from - headSize));
-            parts[count].iov_len = shareEnd - from;
+        const size_t pieceLeft = connection.piece.size() - connection.pieceSent;
+        if (left > 0 && pieceLeft > 0) {
+            parts[count].iov_base = connection.piece.data() + connection.pieceSent;
+            parts[count].iov_len = std::min(pieceLeft, left);
             ++count;
         }
         msghdr message{};
@@ -440,8 +505,13 @@ bool SocketReader::sendPending(int descriptor, Connection& connection, Clock::ti
         message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
         const ssize_t result = sendmsg(descriptor, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (result > 0) {
-            connection.sent += static_cast<size_t>(result);
+            const auto sent = static_cast<size_t>(result);
+            const size_t ofHead = connection.sent < headSize ? std::min(sent, headSize - connection.sent) : 0;
+            connection.pieceSent += sent - ofHead;
+            connection.sent += sent;
             connection.lastProgress = now;
+            if (connection.released) connection.holdingSince = now;
+            connection.released = false;
             continue;
         }
         if (result < 0 && errno == EINTR) continue;
@@ -455,45 +525,26 @@ bool SocketReader::sendPending(int descriptor, Connection& connection, Clock::ti
     if (connection.sent < total) return true;
 
     YV_LOG_DEBUG(nullptr, "Sent : %d bytes", static_cast<int>(connection.sent));
-    releaseBody(connection.reply);
     const bool closeAfter = connection.reply.closeAfter;
     connection.reply = Reply{};
     connection.replying = false;
+    std::vector<char>().swap(connection.piece);
+    connection.pieceSent = 0;
     connection.requestReceived = !connection.received.empty();
     if (closeAfter) {
         ::shutdown(descriptor, SHUT_WR);
         connection.draining = true;
+        connection.requestReceived = false;
         connection.received.clear();
         connection.lastProgress = now;
     }
     return true;
 }
 
-void SocketReader::holdBody(const Reply& reply) {
-    if (!reply.body) return;
-    auto& held = heldBodies[reply.body.get()];
-    if (held.second++ == 0) {
-        held.first = reply.body->size();
-        heldBytes += held.first;
-    }
-}
-
-void SocketReader::releaseBody(const Reply& reply) {
-    if (!reply.body) return;
-    const auto found = heldBodies.find(reply.body.get());
-    if (found == heldBodies.end()) return;
-    if (--found->second.second == 0) {
-        heldBytes -= found->second.first;
-        heldBodies.erase(found);
-    }
-}
-
 void SocketReader::shutdown() {
     YV_LOG_DEBUG(nullptr, "Closing all FDs ... ");
     for (const auto& entry : connections) close(entry.first);
     connections.clear();
-    heldBodies.clear();
-    heldBytes = 0;
     if (listeningDescriptor >= 0) close(listeningDescriptor);
     listeningDescriptor = -1;
 }

@@ -9,17 +9,20 @@
 /// outlive the loop thread. Connections are watched with poll(), whatever their descriptor number,
 /// and served side by side: every socket is non-blocking, and each reply goes out as far as its
 /// socket takes it, a bounded share per turn, so a player that stops reading holds up nobody but
-/// itself. Requests of one connection are answered in the order they came, the next once the reply
-/// before it is out. A connection on which nothing happens for the idle time-out that the replies
-/// announce is closed, and so is one whose request head has not come whole within
-/// kRequestHeadTimeout. What the bodies of the replies under way hold is bounded: each body is
-/// counted once however many replies share it, and once they hold kReplyBudget a further request
-/// waits until others finish, the latest first; while one waits, a reply whose reader has taken
-/// nothing for the idle time-out is cut off. Out of descriptors, the loop stops accepting for a moment instead of
-/// spinning, goes on serving the connections it holds, and accepts again once one of them closes
-/// or the moment has passed. stop() wakes the loop and joins it: replies under way get a short
-/// grace to finish, then every connection is closed, whatever the players do. After a stop the
-/// reader can be started again, on a new port; getPort() keeps the last one.
+/// itself. A reply's body is read from its source a piece at a time as the socket takes it, so a
+/// connection holds at most one piece of kPieceSize besides what its socket buffers, whatever the
+/// size of the body; a reply whose socket has taken nothing for kReleaseStalledAfter gives back its
+/// piece and what its source holds open (and lets go of the latter every kReleaseWhileSendingEvery
+/// anyway), and is cut only once it has taken nothing for kStalledReplyTimeout. Requests of one connection are answered
+/// in the order they came, the next once the reply before it is out, and at most kRequestsOfATurn of them a turn, so a
+/// long pipeline does not go ahead of other connections. A connection on which nothing happens for the idle time-out
+/// that the replies announce is closed, and so is one whose request head has not come whole within kRequestHeadTimeout,
+/// and one whose client has closed (its reply under way and the requests behind it with it), at once. Out of
+/// descriptors, the loop closes the kept connection that has been idle longest to admit a new one; with none idle it
+/// stops accepting for a moment instead of spinning, goes on serving the connections it holds, and accepts again once
+/// one of them closes or the moment has passed. stop() wakes the loop and joins it: replies under way get a short grace
+/// to finish, then every connection is closed, whatever the players do. After a stop the reader can be started again,
+/// on a new port; getPort() keeps the last one.
 
 #include <poll.h>
 #include <pthread.h>
@@ -30,7 +33,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/network/localserver/IDataProvider.h"
@@ -39,10 +41,15 @@ namespace yv::core::network {
 
 class SocketReader {
 public:
-    /// What the bodies of the replies under way hold before a further request waits; one more
-    /// reply may go past it.
-    static constexpr size_t kReplyBudget = 48u << 20;
+    /// The most of a body that a reply holds in memory at a time.
+    static constexpr size_t kPieceSize = 64u << 10;
+    static constexpr size_t kRequestsOfATurn = 8;
     static constexpr std::chrono::seconds kRequestHeadTimeout{10};
+    static constexpr std::chrono::seconds kReleaseStalledAfter{1};
+    /// How long a reply keeps what its source holds open before it lets go of it for a moment, so
+    /// that a writer of a file that a reply reads is not kept out for long.
+    static constexpr std::chrono::seconds kReleaseWhileSendingEvery{2};
+    static constexpr std::chrono::seconds kStalledReplyTimeout{60};
 
     explicit SocketReader(IDataProvider* provider);
     ~SocketReader();
@@ -73,11 +80,15 @@ private:
         bool replying = false;
         /// Of the reply's head and body together.
         size_t sent = 0;
+        /// Body bytes read and not all sent: piece[pieceSent] is the next byte of the body to go.
+        std::vector<char> piece;
+        size_t pieceSent = 0;
+        /// The stalled reply has given back its piece and its source's handle.
+        bool released = false;
+        /// Since when the reply's source may hold its handle.
+        Clock::time_point holdingSince;
         /// The reply that closes the connection has gone out; what still comes in is read and dropped.
         bool draining = false;
-        /// The request at the front waits for the replies under way to leave room.
-        bool waiting = false;
-        Clock::time_point waitingSince;
         /// A whole request may be at the front of the bytes received.
         bool requestReceived = false;
         Clock::time_point lastProgress;
@@ -94,14 +105,19 @@ private:
     bool receive(int descriptor, Connection& connection, Clock::time_point now);
     bool answerReceived(int descriptor, Connection& connection, Clock::time_point now);
     bool sendPending(int descriptor, Connection& connection, Clock::time_point now);
-    void answerWaitingConnections(Clock::time_point now);
+    /// Reads the next piece of the body when the last one is out; false when the source fails.
+    bool fillPiece(int descriptor, Connection& connection);
+    void answerPendingRequests(Clock::time_point now);
+    void releaseStalled(Clock::time_point now);
     void closeExpired(Clock::time_point now);
     /// When nothing more happening on the connection closes it, or max() for never.
     Clock::time_point expiryOf(const Connection& connection) const;
     void closeConnection(int descriptor);
-    void holdBody(const Reply& reply);
-    void releaseBody(const Reply& reply);
-    bool overBudget() const { return heldBytes >= kReplyBudget; }
+    /// Closes the kept connection that has waited longest for a request; false when none waits.
+    bool closeLongestIdle();
+    /// Receives while a reply goes out only as far as this, so that a pipeline is read no faster
+    /// than it is answered.
+    static constexpr size_t kMaxReceivedAhead = 64u << 10;
 
     IDataProvider* provider;
     pthread_t thread{};
@@ -116,11 +132,6 @@ private:
     // Loop-thread state.
     std::map<int, Connection> connections;
     std::vector<pollfd> watched;
-    /// The bodies that replies under way share, each counted once: its size and how many hold it.
-    std::unordered_map<const std::vector<char>*, std::pair<size_t, int>> heldBodies;
-    size_t heldBytes = 0;
-    /// Some request waits for the replies under way to leave room.
-    bool budgetWaited = false;
     bool acceptPaused = false;
     Clock::time_point acceptResumes;
     bool stopSeen = false;

@@ -45,7 +45,8 @@ TEST(HttpParser, AcceptsOnlyAWholeGetOrHeadHead) {
         {"GET / HTTP/1.1\r\n\r\nGET /second HTTP/1.1\r\n\r\n", true, 1},
         {"POST / HTTP/1.1\r\n\r\n", false, 0},
         {"get / HTTP/1.1\r\n\r\n", false, 0},
-        {"GET / HTTP/1.1\r\nX:\ttab\r\n\r\n", false, 0},
+        {"GET / HTTP/1.1\r\nX:\ttab\r\n\r\n", true, 1},
+        {"GET / HTTP/1.1\r\nX: a\rHost: b\r\n\r\n", false, 0},
         {std::string("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26), false, 0},
         {"GET / HTTP/1.1\r\nHost: x\r\n", false, 0},
     };

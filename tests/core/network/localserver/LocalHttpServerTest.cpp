@@ -151,7 +151,36 @@ TEST(LocalHttpServer, AnswersEachRequestExactly) {
         {"a web page's host", get + "Host: attacker.example\r\n\r\n", headOf(403, 0, "", false), true},
         {"a rebound name with this port", get + "Host: attacker.example:" + port + "\r\n\r\n",
          headOf(403, 0, "", false), true},
-        {"a loopback host without the port", get + "Host: 127.0.0.1\r\n\r\n", headOf(403, 0, "", false), true},
+        {"a loopback host without the port", get + "Host: 127.0.0.1\r\n\r\n", headOf(200, 100, kSegmentType) + kSegment,
+         false},
+        {"localhost without the port", get + "Host: localhost\r\n\r\n", headOf(200, 100, kSegmentType) + kSegment,
+         false},
+        {"localhost with a trailing dot", get + "Host: localhost.:" + port + "\r\n\r\n", headOf(403, 0, "", false),
+         true},
+        {"a host with userinfo", get + "Host: user@127.0.0.1:" + port + "\r\n\r\n", headOf(403, 0, "", false), true},
+        {"an absolute target", "GET http://127.0.0.1:" + port + "/seg.m4s HTTP/1.1\r\n" + host + "\r\n",
+         headOf(200, 100, kSegmentType) + kSegment, false},
+        {"an absolute target in capitals without a port", "GET HTTP://LOCALHOST/seg.m4s HTTP/1.1\r\n" + host + "\r\n",
+         headOf(200, 100, kSegmentType) + kSegment, false},
+        {"an absolute target of another host", "GET http://attacker.example/seg.m4s HTTP/1.1\r\n" + host + "\r\n",
+         headOf(403, 0, "", false), true},
+        {"an absolute target with userinfo",
+         "GET http://127.0.0.1@attacker.example:" + port + "/seg.m4s HTTP/1.1\r\n" + host + "\r\n",
+         headOf(403, 0, "", false), true},
+        {"an HTTP/1.1 GET without Host", get + "\r\n", headOf(400, 0, "", false), true},
+        {"a tab in a field's value", get + host + "X-A:\tone\ttwo\r\n\r\n", headOf(200, 100, kSegmentType) + kSegment,
+         false},
+        {"a bare CR that would hide a host", get + "X-A: 1\rHost: attacker.example\r\n" + host + "\r\n",
+         headOf(400, 0, "", false), true},
+        {"a Content-Length of 0", get + host + "Content-Length: 0\r\n\r\n", headOf(200, 100, kSegmentType) + kSegment,
+         false},
+        {"a negative Content-Length", get + host + "Content-Length: -1\r\n\r\n", headOf(400, 0, "", false), true},
+        {"a Content-Length that is no number", get + host + "Content-Length: abc\r\n\r\n", headOf(400, 0, "", false),
+         true},
+        {"two Content-Lengths that differ", get + host + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n",
+         headOf(400, 0, "", false), true},
+        {"a coding other than chunked", get + host + "Transfer-Encoding: gzip\r\n\r\n", headOf(501, 0, "", false),
+         true},
         {"a loopback host with another port", get + "Host: localhost:1\r\n\r\n", headOf(403, 0, "", false), true},
         {"a lower-case host field", get + "host: attacker.example\r\n\r\n", headOf(403, 0, "", false), true},
         {"a host field past the 35th line", get + manyFields + "Host: attacker.example\r\n\r\n",
@@ -161,8 +190,9 @@ TEST(LocalHttpServer, AnswersEachRequestExactly) {
         {"a folded field", get + host + "X-A: 1\r\n Host: attacker.example\r\n\r\n", headOf(400, 0, "", false), true},
         {"a line that is no field", get + host + "attacker.example\r\n\r\n", headOf(400, 0, "", false), true},
         {"a POST", "POST /seg.m4s HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", headOf(501, 0, "", false), true},
-        {"a method in lower case", "get /seg.m4s HTTP/1.1\r\n" + host + "\r\n", headOf(400, 0, "", false), true},
-        {"a control byte", "GET /seg.m4s HTTP/1.1\r\nX-A: \x01\r\n\r\n", headOf(400, 0, "", false), true},
+        {"a method in lower case", "get /seg.m4s HTTP/1.1\r\n" + host + "\r\n", headOf(501, 0, "", false), true},
+        {"a DELETE", "DELETE /seg.m4s HTTP/1.1\r\n" + host + "\r\n", headOf(501, 0, "", false), true},
+        {"a control byte", "GET /seg.m4s HTTP/1.1\r\n" + host + "X-A: \x01\r\n\r\n", headOf(400, 0, "", false), true},
         {"another version", "GET /seg.m4s HTTP/2.0\r\n" + host + "\r\n", headOf(400, 0, "", false), true},
         {"a target that is no path", "GET seg.m4s HTTP/1.1\r\n" + host + "\r\n", headOf(400, 0, "", false), true},
         {"a provider that fails", "GET /throw HTTP/1.1\r\n" + host + "\r\n", headOf(500, 0, "", false), true},
@@ -229,7 +259,7 @@ TEST(LocalHttpServer, AnswersPipelinedRequestsInTheirOrder) {
 
 TEST(LocalHttpServer, HandsTheUriAndTheRangeToTheProvider) {
     Fixture f;
-    f.answer("GET /seg.m4s?v=1 HTTP/1.1\r\nRange: bytes=0-99\r\n\r\n");
+    f.answer("GET /seg.m4s?v=1 HTTP/1.1\r\nHost: localhost\r\nRange: bytes=0-99\r\n\r\n");
     EXPECT_EQ(f.provider->lastUri, "/seg.m4s?v=1");
     EXPECT_EQ(f.provider->lastRange.start, 0);
     EXPECT_EQ(f.provider->lastRange.length, 100);
@@ -247,7 +277,7 @@ TEST(LocalHttpServer, LogsAProviderThatFailsAndAnswersWith500) {
     for (const auto& failure : failures) {
         yv::test::LogCapture log;
         f.provider->failure = failure;
-        EXPECT_EQ(f.answer("GET /master.mpd HTTP/1.1\r\n\r\n"), headOf(500, 0, "", false));
+        EXPECT_EQ(f.answer("GET /master.mpd HTTP/1.1\r\nHost: localhost\r\n\r\n"), headOf(500, 0, "", false));
         EXPECT_EQ(log.count("The provider failed"), 1u);
     }
 }
@@ -260,6 +290,7 @@ TEST(ResponseHead, NamesStatusesTypesAndExtensions) {
     EXPECT_EQ(statusCodeToString(206), "Partial Content");
     EXPECT_EQ(statusCodeToString(416), "Range Not Satisfiable");
     EXPECT_EQ(statusCodeToString(431), "Request Header Fields Too Large");
+    EXPECT_EQ(statusCodeToString(500), "Internal Server Error");
     EXPECT_EQ(statusCodeToString(418), "Server Error");
 
     const struct {

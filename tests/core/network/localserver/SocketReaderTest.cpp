@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,7 @@
 
 #include "LocalClient.h"
 #include "core/network/localserver/LocalHttpServer.h"
+#include "core/utils/ByteSource.h"
 
 using yv::core::network::HttpHeaderRange;
 using yv::core::network::IOProvider;
@@ -103,10 +105,11 @@ std::chrono::microseconds processCpuTime() {
 
 // Run in a child process of its own, whose descriptor limit it lowers; the failure it finds, or "".
 std::string serveWhileOutOfDescriptors() {
-    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(1000));
+    auto server = LocalHttpServer::create(std::make_shared<BodyProvider>(8u << 20));
     if (!server->start()) return "the server did not start";
-    auto kept = std::make_unique<Player>(server->getPort());
-    kept->send(getSmall(server->getPort()));
+    const int port = server->getPort();
+    auto kept = std::make_unique<Player>(port);
+    kept->send(getSmall(port));
     if (!endsWithSmallBody(kept->readReply())) return "no first answer on the kept connection";
 
     rlimit limit{};
@@ -118,46 +121,58 @@ std::string serveWhileOutOfDescriptors() {
     limit.rlim_cur = static_cast<rlim_t>(highest + 40);
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "the limit could not be lowered";
 
-    // A flood of players that connect and ask nothing, and files that take every other descriptor;
-    // then one more player, whose connection waits in the server's queue with no descriptor free.
-    std::vector<std::unique_ptr<Player>> flood;
+    // Clients whose heads have not come whole, and files that take every other descriptor; then a
+    // player, whose connection waits in the server's queue with no descriptor free.
+    std::vector<std::unique_ptr<Player>> partial;
     for (int i = 0; i < 10; ++i) {
-        flood.push_back(std::make_unique<Player>(server->getPort()));
-        if (!flood.back()->connected) return "a player of the flood could not connect";
+        partial.push_back(std::make_unique<Player>(port));
+        if (!partial.back()->connected) return "a client with a partial head could not connect";
+        partial.back()->send("GET /small HTTP/1.1\r\n");
     }
     std::vector<int> files;
     for (int file; (file = open("/dev/null", O_RDONLY)) >= 0;) files.push_back(file);
-    std::unique_ptr<Player> waiting;
-    while (!waiting && !files.empty()) {
-        close(files.back());
-        files.pop_back();
-        auto player = std::make_unique<Player>(server->getPort());
-        if (player->descriptor >= 0) waiting = std::move(player);
-    }
-    if (!waiting || !waiting->connected) return "the waiting player could not connect";
+    const auto connectAtTheLimit = [&]() -> std::unique_ptr<Player> {
+        while (!files.empty()) {
+            close(files.back());
+            files.pop_back();
+            auto player = std::make_unique<Player>(port);
+            if (player->descriptor >= 0) return player->connected ? std::move(player) : nullptr;
+        }
+        return nullptr;
+    };
 
+    // The kept connection asks nothing, so it gives way to the player, as a web server's would.
+    auto player = connectAtTheLimit();
+    if (!player) return "the player could not connect";
+    player->send(getSmall(port));
+    if (!endsWithSmallBody(player->readReply())) return "the player was not admitted at the descriptor limit";
+    if (!kept->closedByServer()) return "the idle kept connection was not closed to admit the player";
+    kept.reset();
+
+    // Now no connection is idle: the player's is busy with a reply it does not read. A further
+    // player waits in the queue, and the server must not spin meanwhile.
+    player->send(getMaster(port));
+    std::string first;
+    if (!player->readSome(first)) return "the player's large reply did not start";
+    auto waiting = connectAtTheLimit();
+    if (!waiting) return "the waiting player could not connect";
+    waiting->send(getSmall(port));
     const auto cpuBefore = processCpuTime();
     const auto wallBefore = std::chrono::steady_clock::now();
-    kept->send(getSmall(server->getPort()));
-    const bool keptAnswered = endsWithSmallBody(kept->readReply());
     while (std::chrono::steady_clock::now() - wallBefore < 500ms) std::this_thread::sleep_for(10ms);
     const double cpuShare = static_cast<double>((processCpuTime() - cpuBefore).count()) /
                             static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
                                                     std::chrono::steady_clock::now() - wallBefore)
                                                     .count());
     std::fprintf(stderr, "CPU while out of descriptors: %.1f %% of a core\n", cpuShare * 100);
-    if (!keptAnswered) return "the kept connection got no answer while out of descriptors";
     if (cpuShare > 0.5) return "the server spins while out of descriptors";
 
-    flood.clear();
+    partial.clear();
     for (int file : files) close(file);
-    waiting->send(getSmall(server->getPort()));
-    if (!endsWithSmallBody(waiting->readReply())) return "the waiting player got no answer once the flood had gone";
-    Player later(server->getPort());
-    later.send(getSmall(server->getPort()));
-    if (!endsWithSmallBody(later.readReply())) return "a later player got no answer once the flood had gone";
-    kept->send(getSmall(server->getPort()));
-    if (!endsWithSmallBody(kept->readReply())) return "the kept connection got no answer once the flood had gone";
+    if (!endsWithSmallBody(waiting->readReply())) return "the waiting player got no answer once descriptors were free";
+    Player later(port);
+    later.send(getSmall(port));
+    if (!endsWithSmallBody(later.readReply())) return "a later player got no answer once descriptors were free";
     if (!server->stop()) return "the server did not stop";
     return "";
 }
@@ -269,9 +284,9 @@ TEST(LocalServerSockets, StopReturnsWhileAPlayerReadsSlowlyButSteadily) {
     EXPECT_TRUE(stopped.get());
 }
 
-// The process runs out of descriptors: the server must go on answering the connections it holds
-// without spinning, and answer new players once descriptors are free again.
-TEST(LocalServerSocketsDeathTest, ServesItsConnectionsWhileOutOfDescriptorsWithoutSpinning) {
+// The process runs out of descriptors: a kept connection that asks nothing gives way to a new
+// player; with none such, the server waits without spinning and answers once descriptors are free.
+TEST(LocalServerSocketsDeathTest, AdmitsAPlayerAtTheDescriptorLimitByClosingAnIdleConnection) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -434,25 +449,45 @@ std::string serveAmongIdleAndTricklingConnections(size_t otherDescriptors, size_
     return failure;
 }
 
-// Answers every request with a copy of its own, counting the copies that are alive.
-class CopyingProvider : public IOProvider {
-public:
-    explicit CopyingProvider(size_t size) : size(size) {}
+// Bytes that differ from place to place, so that a wrong piece shows: byte i is 'a' + i % 23.
+char patternByte(size_t at) {
+    return static_cast<char>('a' + at % 23);
+}
 
-    std::shared_ptr<std::vector<char>> getData(std::string uri, HttpHeaderRange) override {
-        if (uri == "/small") return std::make_shared<std::vector<char>>(100, 's');
-        const int now = ++alive;
-        int seen = mostAlive;
-        while (now > seen && !mostAlive.compare_exchange_weak(seen, now)) {}
-        return std::shared_ptr<std::vector<char>>(new std::vector<char>(size, 'b'), [this](std::vector<char>* body) {
-            --alive;
-            delete body;
-        });
+// A body that is computed as it is read, as a store reads its value where it lies; it counts how far
+// it has been read.
+class PatternSource : public yv::core::utils::ByteSource {
+public:
+    PatternSource(size_t size, std::atomic<size_t>& furthest) : length(size), furthest(furthest) {}
+
+    size_t size() const override { return length; }
+    size_t read(size_t offset, char* out, size_t wanted) override {
+        const size_t count = offset >= length ? 0 : std::min(wanted, length - offset);
+        for (size_t i = 0; i < count; ++i) out[i] = patternByte(offset + i);
+        size_t seen = furthest;
+        while (offset + count > seen && !furthest.compare_exchange_weak(seen, offset + count)) {}
+        return count;
+    }
+
+private:
+    size_t length;
+    std::atomic<size_t>& furthest;
+};
+
+// "/small" is 100 bytes in memory; "/big/N" a large body of its own for each N.
+class StreamingProvider : public IOProvider {
+public:
+    StreamingProvider(size_t size, size_t bodies) : size(size), furthest(bodies) {}
+
+    std::shared_ptr<std::vector<char>> getData(std::string, HttpHeaderRange) override { return nullptr; }
+    yv::core::utils::ByteSource::Ptr openData(const std::string& uri, HttpHeaderRange) override {
+        if (uri == "/small") return std::make_shared<yv::core::utils::MemoryByteSource>(small);
+        return std::make_shared<PatternSource>(size, furthest.at(std::stoul(uri.substr(5))));
     }
 
     size_t size;
-    std::atomic<int> alive{0};
-    std::atomic<int> mostAlive{0};
+    std::vector<std::atomic<size_t>> furthest;
+    std::shared_ptr<std::vector<char>> small = std::make_shared<std::vector<char>>(100, 's');
 };
 
 }  // namespace
@@ -493,27 +528,116 @@ TEST(LocalServerSockets, ClosesAConnectionThatStaysIdleForTheAnnouncedTimeOut) {
     server->stop();
 }
 
-// Players that ask for large items and stop reading hold what the budget allows and no more; once
-// they have held back the others for the idle time-out they are cut off, and the others are served.
-TEST(LocalServerSockets, HoldsNoMoreThanItsBudgetForStalledReaders) {
-    const size_t size = 10u << 20;
-    auto provider = std::make_shared<CopyingProvider>(size);
+// Clients that ask for large items and stop reading have their bodies read no further than their
+// sockets take and one piece more; a player beside them is answered at once, and none of them is
+// cut: each reads its whole body, byte for byte, once it reads again.
+TEST(LocalServerSockets, ReadsABodyOnlyAsFarAsItsSocketTakesIt) {
+    const size_t size = 8u << 20;
+    const size_t clients = 40;
+    auto provider = std::make_shared<StreamingProvider>(size, clients);
     auto server = LocalHttpServer::create(provider);
     ASSERT_TRUE(server->start());
     const int port = server->getPort();
     std::vector<std::unique_ptr<Player>> stalled;
-    for (int i = 0; i < 40; ++i) {
+    for (size_t i = 0; i < clients; ++i) {
         stalled.push_back(std::make_unique<Player>(port));
-        stalled.back()->setReceiveBuffer(4096);
-        stalled.back()->send(getMaster(port));
+        stalled.back()->send(getRequest(port, "/big/" + std::to_string(i)));
     }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto allStarted = [&] {
+        for (const auto& read : provider->furthest) {
+            if (read == 0) return false;
+        }
+        return true;
+    };
+    while (!allStarted() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(allStarted());
     Player player(port);
     player.send(getSmall(port));
-    EXPECT_TRUE(endsWithSmallBody(player.readReply())) << "the player was not served once the stalled were cut off";
-    // What the budget holds, and the one reply that may go past it.
-    const int allowed = static_cast<int>(yv::core::network::SocketReader::kReplyBudget / size) + 1;
-    EXPECT_LE(provider->mostAlive, allowed);
-    EXPECT_GE(provider->mostAlive, 2);
+    EXPECT_TRUE(endsWithSmallBody(player.readReply())) << "the player beside them";
+
+    // What a socket takes of a client that does not read: the send buffer that the server asks
+    // for, which the system may double, and the client's receive buffer, which grows only as it reads.
+    const size_t socketTakes = 2u << 20;
+    for (size_t i = 0; i < clients; ++i) {
+        EXPECT_LE(provider->furthest[i], socketTakes + yv::core::network::SocketReader::kPieceSize) << i;
+    }
+    for (size_t i = 0; i < clients; i += 13) {
+        const std::string reply = stalled[i]->readReply();
+        ASSERT_GE(reply.size(), size) << i;
+        const std::string body = reply.substr(reply.size() - size);
+        size_t wrong = 0;
+        while (wrong < size && body[wrong] == patternByte(wrong)) ++wrong;
+        EXPECT_EQ(wrong, size) << "the body of client " << i << " differs from byte " << wrong;
+    }
     server->stop();
-    EXPECT_EQ(provider->alive, 0);
+}
+
+namespace {
+
+// The server's connections that its clients have closed and it has not: TCP's CLOSE-WAIT, state 08
+// of the system's table, on the server's port.
+int connectionsLeftByTheirClients(int port) {
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (!table) return -1;
+    char line[512];
+    int count = 0;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    while (std::fgets(line, sizeof line, table)) {
+        char local[64] = {};
+        char remote[64] = {};
+        unsigned state = 0;
+        if (std::sscanf(line, " %*d: %63s %63s %x", local, remote, &state) != 3) continue;
+        if (state == 0x08 && std::string(local).find(wanted) != std::string::npos) ++count;
+    }
+    std::fclose(table);
+    return count;
+}
+
+}  // namespace
+
+// Clients that leave: with a reply under way and requests waiting behind it, halfway through a
+// head, or between requests. Each connection is closed at once, not when a time-out comes.
+TEST(LocalServerSockets, ClosesAConnectionOnceItsClientHasClosed) {
+    if (connectionsLeftByTheirClients(1) < 0) GTEST_SKIP() << "no table of TCP connections here";
+    auto provider = std::make_shared<StreamingProvider>(32u << 20, 200);
+    auto server = LocalHttpServer::create(provider);
+    ASSERT_TRUE(server->start());
+    const int port = server->getPort();
+    std::vector<std::unique_ptr<Player>> clients;
+    for (int i = 0; i < 200; ++i) {
+        clients.push_back(std::make_unique<Player>(port));
+        Player& client = *clients.back();
+        if (i % 4 == 0) {
+            client.send(getRequest(port, "/big/" + std::to_string(i)) + getSmall(port) + getSmall(port));
+        } else if (i % 4 == 1) {
+            client.send(getRequest(port, "/big/" + std::to_string(i)));
+        } else if (i % 4 == 2) {
+            client.send("GET /small HTTP/1.1\r\nHost: 127.0.0.1");
+        } else {
+            client.send(getSmall(port));
+            ASSERT_TRUE(endsWithSmallBody(client.readReply()));
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (provider->furthest[196] == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    // Half of them close only their sending side: the server must still close its own.
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (i % 2 == 0) {
+            clients[i].reset();
+        } else {
+            ::shutdown(clients[i]->descriptor, SHUT_WR);
+        }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    while (connectionsLeftByTheirClients(port) > 0 && std::chrono::steady_clock::now() - started < 3s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(connectionsLeftByTheirClients(port), 0) << "connections left open after their clients closed";
+    Player player(port);
+    player.send(getSmall(port));
+    EXPECT_TRUE(endsWithSmallBody(player.readReply()));
+    server->stop();
 }
