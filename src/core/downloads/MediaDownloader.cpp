@@ -169,7 +169,8 @@ void MediaDownloader::refuseAnotherStoredManifest() {
     const auto storedUrl = repository->getUserValue(PlaylistUrlKey);
     if (storedUrl == manifestUrlText && repository->getUserValue(PlaylistKey) == originalPlaylist) return;
     YV_THROW_LOGGED(nullptr, "The file " + path + " holds the download of another manifest (" + storedUrl +
-                                 "); a file holds one download, so " + playlistUrl->reference() + " cannot be chosen in it");
+                                 "); a file holds one download, so " + playlistUrl->reference() +
+                                 " cannot be chosen in it");
 }
 
 void MediaDownloader::start() {
