@@ -375,17 +375,34 @@ bool allAnswered(const std::vector<int>& sockets, std::chrono::seconds deadline)
     return answered == watched.size();
 }
 
-int measureStalledReaders(const BenchOrigin& origin, const std::string& directory) {
-    const long size = 4l << 20;
+/// The local port of a started server.
+int portOf(LocalContentServer& server) {
+    const std::string local = server.getLocalUrl();
+    return std::atoi(local.c_str() + local.rfind(':') + 1);
+}
+
+/// 200 clients that each ask for a stored item and never read it: what they add to the memory, and a
+/// plain request beside them against the same request alone.
+struct StalledReaders {
+    long itemSize;
+    /// Each client asks for an item of its own; otherwise all ask for the same one.
+    bool distinct;
+    const char* file;
+    std::chrono::seconds answered;
+    const char* memoryFigure;
+    const char* besideFigure;
+};
+
+int measureStalledReaders(const BenchOrigin& origin, const std::string& directory, const StalledReaders& run) {
     const int clients = 200;
-    const std::string folder = BenchOrigin::folder(size, 0, 3);
-    const std::string path = directory + "/stalled.db";
+    const int items = run.distinct ? clients + 1 : 3;
+    const std::string folder = BenchOrigin::folder(run.itemSize, 0, items);
+    const std::string path = directory + "/" + run.file;
     if (!download(origin, folder, path).finished) return 1;
     auto server = LocalContentServer::create(path);
     server->start();
-    const std::string local = server->getLocalUrl();
-    const int port = std::atoi(local.c_str() + local.rfind(':') + 1);
-    const std::string chunk = itemTargets(folder, 3).at(1);
+    const int port = portOf(*server);
+    const auto targets = itemTargets(folder, items);
     const auto alone = yv::bench::probe(port, "/master.mpd");
     if (!alone.complete) {
         std::fprintf(stderr, "the local server does not serve the download\n");
@@ -396,14 +413,14 @@ int measureStalledReaders(const BenchOrigin& origin, const std::string& director
     const long long before = resident();
     std::vector<int> sockets;
     for (int i = 0; i < clients; ++i) {
-        const int socket = stalledClient(port, chunk);
+        const int socket = stalledClient(port, targets.at(run.distinct ? static_cast<size_t>(i) + 1 : 1));
         if (socket < 0) {
             std::fprintf(stderr, "a client could not connect\n");
             return 1;
         }
         sockets.push_back(socket);
     }
-    if (!allAnswered(sockets, std::chrono::seconds(30))) {
+    if (!allAnswered(sockets, run.answered)) {
         std::fprintf(stderr, "the stalled clients were not all answered\n");
         return 1;
     }
@@ -415,61 +432,9 @@ int measureStalledReaders(const BenchOrigin& origin, const std::string& director
     }
     for (int socket : sockets) ::close(socket);
     server->stop();
-    const bool met =
-        printFigure({"localServer.200StalledReadersOf4MB.memoryAdded", (most - before) / 1e6, 64, "MB", 1.0});
-    const bool prompt = printFigure({"localServer.requestBeside200StalledReaders.vsAlone",
-                                     plain.complete ? plain.seconds * 1e3 : 1e9, alone.seconds * 1e3, "ms", 3.0});
-    return met && prompt ? 0 : 2;
-}
-
-/// The local port of a started server.
-int portOf(LocalContentServer& server) {
-    const std::string local = server.getLocalUrl();
-    return std::atoi(local.c_str() + local.rfind(':') + 1);
-}
-
-int measureDistinctStalledReaders(const BenchOrigin& origin, const std::string& directory) {
-    const long size = 12l << 20;
-    const int clients = 200;
-    const std::string folder = BenchOrigin::folder(size, 0, clients + 1);
-    const std::string path = directory + "/distinct.db";
-    if (!download(origin, folder, path).finished) return 1;
-    auto server = LocalContentServer::create(path);
-    server->start();
-    const int port = portOf(*server);
-    const auto alone = yv::bench::probe(port, "/master.mpd");
-    if (!alone.complete) {
-        std::fprintf(stderr, "the local server does not serve the download\n");
-        return 1;
-    }
-    ::malloc_trim(0);
-    const long long before = resident();
-    const auto targets = itemTargets(folder, clients + 1);
-    std::vector<int> sockets;
-    for (int i = 0; i < clients; ++i) {
-        const int socket = stalledClient(port, targets.at(static_cast<size_t>(i) + 1));
-        if (socket < 0) {
-            std::fprintf(stderr, "a client could not connect\n");
-            return 1;
-        }
-        sockets.push_back(socket);
-    }
-    if (!allAnswered(sockets, std::chrono::seconds(60))) {
-        std::fprintf(stderr, "the stalled clients were not all answered\n");
-        return 1;
-    }
-    long long most = resident();
-    const auto plain = yv::bench::probe(port, "/master.mpd");
-    for (int sample = 0; sample < 10; ++sample) {
-        most = std::max(most, resident());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (int socket : sockets) ::close(socket);
-    server->stop();
-    const bool met =
-        printFigure({"localServer.200StalledReadersOfDistinct12MB.memoryAdded", (most - before) / 1e6, 64, "MB", 1.0});
-    const bool prompt = printFigure({"localServer.requestBeside200DistinctStalledReaders.vsAlone",
-                                     plain.complete ? plain.seconds * 1e3 : 1e9, alone.seconds * 1e3, "ms", 3.0});
+    const bool met = printFigure({run.memoryFigure, (most - before) / 1e6, 64, "MB", 1.0});
+    const bool prompt =
+        printFigure({run.besideFigure, plain.complete ? plain.seconds * 1e3 : 1e9, alone.seconds * 1e3, "ms", 3.0});
     return met && prompt ? 0 : 2;
 }
 
@@ -553,8 +518,16 @@ int main(int argc, char** argv) {
         if (mode == "memory") status = measureMemory(origin, directory);
         if (mode == "file") status = measureFile(origin, directory);
         if (mode == "endless") status = measureEndless(origin, directory);
-        if (mode == "stalled") status = measureStalledReaders(origin, directory);
-        if (mode == "distinct") status = measureDistinctStalledReaders(origin, directory);
+        if (mode == "stalled")
+            status = measureStalledReaders(origin, directory,
+                                           {4l << 20, false, "stalled.db", std::chrono::seconds(30),
+                                            "localServer.200StalledReadersOf4MB.memoryAdded",
+                                            "localServer.requestBeside200StalledReaders.vsAlone"});
+        if (mode == "distinct")
+            status = measureStalledReaders(origin, directory,
+                                           {12l << 20, true, "distinct.db", std::chrono::seconds(60),
+                                            "localServer.200StalledReadersOfDistinct12MB.memoryAdded",
+                                            "localServer.requestBeside200DistinctStalledReaders.vsAlone"});
         if (mode == "heads") status = measurePipelinedHeads(origin, directory);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "downloadBench: %s\n", e.what());

@@ -418,29 +418,10 @@ std::vector<std::string> targetsNotFound(const test::LogCapture& log) {
 /// Six seconds at 25 frames a second.
 constexpr int EncodedFrames = 150;
 
-/// Six seconds of H.264 and AAC in two-second segments, as the packager writes them (the sound a little
-/// shorter, so that the encoder's delay does not make a fourth segment); the manifest's
-/// codecs text of the video, or "" when this machine cannot encode them.
-std::string encode(const std::string& directory) {
-    const std::string command = "cd " + directory +
-                                " && ffmpeg -hide_banner -f lavfi -i testsrc=size=320x180:rate=25:duration=6"
-                                " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5.9"
-                                " -c:v libx264 -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac"
-                                " -f dash -seg_duration 2 -use_template 1 -use_timeline 0"
-                                " -init_seg_name 'init-$RepresentationID$.mp4'"
-                                " -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
-                                " -adaptation_sets 'id=0,streams=v id=1,streams=a' source.mpd";
-    if (!test::succeeds(command)) return "";
-    const auto manifest = test::readWholeFile(directory + "/source.mpd").value_or("");
-    const auto codecs = manifest.find("codecs=\"avc1");
-    if (codecs == std::string::npos) return "";
-    return manifest.substr(codecs + 8, manifest.find('"', codecs + 8) - codecs - 8);
-}
-
 TEST(ManifestShape, EachAcceptedShapePlaysOfflineFrameForFrameAndEachRefusedOneStoresNothing) {
     if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
-    const auto codecs = encode(media.file(""));
+    const auto codecs = test::encodeSixSeconds(media.file(""));
     if (codecs.empty()) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC into DASH segments";
     const auto source = test::frameChecksums(media.file("source.mpd"));
     ASSERT_FALSE(source.empty());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/Files.h"
+
 namespace yv::test {
 
 int exitStatusOf(const std::string& command) {
@@ -21,6 +23,22 @@ std::string outputOf(const std::string& command) {
         ::pclose(pipe);
     }
     return text;
+}
+
+std::string encodeSixSeconds(const std::string& directory) {
+    const std::string command = "cd " + directory +
+                                " && ffmpeg -hide_banner -f lavfi -i testsrc=size=320x180:rate=25:duration=6"
+                                " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5.9"
+                                " -c:v libx264 -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac"
+                                " -f dash -seg_duration 2 -use_template 1 -use_timeline 0"
+                                " -init_seg_name 'init-$RepresentationID$.mp4'"
+                                " -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
+                                " -adaptation_sets 'id=0,streams=v id=1,streams=a' source.mpd";
+    if (!succeeds(command)) return "";
+    const auto manifest = readWholeFile(directory + "/source.mpd").value_or("");
+    const auto codecs = manifest.find("codecs=\"avc1");
+    if (codecs == std::string::npos) return "";
+    return manifest.substr(codecs + 8, manifest.find('"', codecs + 8) - codecs - 8);
 }
 
 std::string frameChecksums(const std::string& input) {

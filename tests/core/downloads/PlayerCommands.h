@@ -18,6 +18,12 @@ inline bool succeeds(const std::string& command) {
 /// What the command writes to its standard output.
 std::string outputOf(const std::string& command);
 
+/// Packages six seconds of H.264 and AAC in two-second segments into the folder, as "source.mpd",
+/// "init-ID.mp4" and "seg-ID-N.m4s" (the sound a little shorter, so that the encoder's delay does not
+/// make a fourth segment); the manifest's codecs text of the video, or "" when this machine cannot
+/// encode them.
+std::string encodeSixSeconds(const std::string& directory);
+
 /// The checksums of the frames that ffmpeg decodes from the input, without the header lines that
 /// name the input; empty when ffmpeg fails.
 std::string frameChecksums(const std::string& input);

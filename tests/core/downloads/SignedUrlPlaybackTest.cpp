@@ -19,24 +19,6 @@ const char* const Folder = "/cdn/pres%3B1/";
 const char* const InitQuery = "?hdnea=exp=1700000000~acl=%2F*~hmac=9f3a";
 const char* const MediaQuery = "?sig=ab%2Bcd%2Fef%3D%3D&e=";
 
-/// Six seconds of H.264 and AAC in two-second segments; the video's codecs text, or "" when this
-/// machine cannot encode them.
-std::string encode(const std::string& directory) {
-    const std::string command = "cd " + directory +
-                                " && ffmpeg -hide_banner -f lavfi -i testsrc=size=320x180:rate=25:duration=6"
-                                " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=5.9"
-                                " -c:v libx264 -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac"
-                                " -f dash -seg_duration 2 -use_template 1 -use_timeline 0"
-                                " -init_seg_name 'init-$RepresentationID$.mp4'"
-                                " -media_seg_name 'seg-$RepresentationID$-$Number$.m4s'"
-                                " -adaptation_sets 'id=0,streams=v id=1,streams=a' source.mpd";
-    if (!test::succeeds(command)) return "";
-    const auto manifest = test::readWholeFile(directory + "/source.mpd").value_or("");
-    const auto codecs = manifest.find("codecs=\"avc1");
-    if (codecs == std::string::npos) return "";
-    return manifest.substr(codecs + 8, manifest.find('"', codecs + 8) - codecs - 8);
-}
-
 /// The manifest as a CDN that signs its URLs writes it: an escaped folder, and signatures with
 /// escaped reserved characters and an empty value in the queries of the templates.
 std::string signedManifest(const std::string& codecs) {
@@ -67,7 +49,7 @@ std::string signedManifest(const std::string& codecs) {
 TEST(SignedUrlPlayback, ADownloadWhoseUrlsCarryEscapesAndQueriesPlaysOfflineInBothPlayers) {
     if (!test::succeeds("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     test::TemporaryDirectory media;
-    const auto codecs = encode(media.file(""));
+    const auto codecs = test::encodeSixSeconds(media.file(""));
     if (codecs.empty()) GTEST_SKIP() << "this ffmpeg cannot encode H.264 and AAC into DASH segments";
     ASSERT_TRUE(test::succeeds("command -v gst-launch-1.0")) << "GStreamer is not installed";
     const auto manifest = signedManifest(codecs);
