@@ -356,12 +356,7 @@ void DashIOProvider::indexKeys() {
     std::vector<Item> items;
     for (const auto& track : downloader->getScheduledTracks()) {
         const bool sideloaded = std::dynamic_pointer_cast<SideloadTrack>(track) != nullptr;
-        std::vector<std::string> texts{track->getUrl()};
-        for (const auto& chunk : track->getChunks()) {
-            if (chunk) texts.push_back(chunk->getUrl());
-        }
-        for (const auto& text : texts) {
-            if (text.empty()) continue;
+        for (const auto& text : MediaDownloader::itemTextsOf(*track)) {
             try {
                 items.push_back({text, downloader->composeFullOriginalUrlIfNeeded(text)->reference(), sideloaded});
             } catch (const std::exception&) {

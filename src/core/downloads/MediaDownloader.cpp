@@ -234,10 +234,7 @@ void MediaDownloader::countItems() {
         itemsCounted = 0;
         // One URL named twice is fetched and stored once, so it counts once.
         for (const auto& track : getScheduledTracks()) {
-            if (!track->getUrl().empty()) neededKeys.insert(countingKey(track->getUrl()));
-            for (const auto& chunk : track->getChunks()) {
-                if (chunk && !chunk->getUrl().empty()) neededKeys.insert(countingKey(chunk->getUrl()));
-            }
+            for (const auto& text : itemTextsOf(*track)) neededKeys.insert(countingKey(text));
         }
         neededKnown = true;
     }
@@ -295,12 +292,7 @@ const std::unordered_set<std::string>& MediaDownloader::ownKeys() {
         // Tracks are only ever added to the choice, and a new manifest is a new playlist.
         ownKeysSet.clear();
         for (const auto& track : scheduled) {
-            std::vector<std::string> texts{track->getUrl()};
-            for (const auto& chunk : track->getChunks()) {
-                if (chunk) texts.push_back(chunk->getUrl());
-            }
-            for (const auto& text : texts) {
-                if (text.empty()) continue;
+            for (const auto& text : itemTextsOf(*track)) {
                 try {
                     ownKeysSet.insert(composeFullOriginalUrlIfNeeded(text)->reference());
                 } catch (const std::exception&) {
@@ -351,15 +343,20 @@ void MediaDownloader::handleSideloadTrack(const MediaTrack::Ptr& track) {
     repository->saveSideloadTrack(track);
 }
 
-std::vector<std::pair<std::string, Url::Ptr>> MediaDownloader::itemsOf(const MediaTrack::Ptr& track) const {
-    std::vector<std::string> texts{track->getUrl()};
-    for (const auto& chunk : track->getChunks()) {
-        if (chunk) texts.push_back(chunk->getUrl());
+std::vector<std::string> MediaDownloader::itemTextsOf(MediaTrack& track) {
+    std::vector<std::string> texts;
+    if (!track.getUrl().empty()) texts.push_back(track.getUrl());
+    for (const auto& chunk : track.getChunks()) {
+        if (chunk && !chunk->getUrl().empty()) texts.push_back(chunk->getUrl());
     }
+    return texts;
+}
+
+std::vector<std::pair<std::string, Url::Ptr>> MediaDownloader::itemsOf(const MediaTrack::Ptr& track) const {
+    const auto texts = itemTextsOf(*track);
     std::vector<std::pair<std::string, Url::Ptr>> items;
     items.reserve(texts.size());
     for (const auto& text : texts) {
-        if (text.empty()) continue;
         auto url = composeFullOriginalUrlIfNeeded(text);
         // Parses the text now, so that a URL that cannot be fetched refuses the choice before anything is written.
         url->host();

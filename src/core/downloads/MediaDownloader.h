@@ -85,6 +85,9 @@ public:
     /// in a file of an earlier version, the key that version gave it; the reference when neither is
     /// stored. Throws as composeFullOriginalUrlIfNeeded.
     std::string keyOf(const std::string& text);
+    /// The texts by which the manifest names the items of the track, its own file first, then its
+    /// chunks; none is empty.
+    static std::vector<std::string> itemTextsOf(media::playlist::MediaTrack& track);
 
     Event<MediaDownloader, MediaDownloader*> playlistRetrievedEvent;
     Event<MediaDownloader, MediaDownloader*, Error::Ptr> playlistRetrievalFailedEvent;
