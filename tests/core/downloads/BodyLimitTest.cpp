@@ -17,6 +17,7 @@
 #include "core/media/playlist/dash/DashParser.h"
 #include "support/LoopbackOrigin.h"
 #include "support/MainQueuePump.h"
+#include "support/Sanitizers.h"
 
 namespace yv::core::downloads {
 namespace {
@@ -26,17 +27,7 @@ using test::LoopbackOrigin;
 using test::OriginReply;
 
 // A sanitizer reserves far more address space than the program uses, so a cap on it says nothing.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool AddressSpaceMeansMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool AddressSpaceMeansMemory = false;
-#else
-constexpr bool AddressSpaceMeansMemory = true;
-#endif
-#else
-constexpr bool AddressSpaceMeansMemory = true;
-#endif
+constexpr bool AddressSpaceMeansMemory = !test::kUnderSanitizer;
 
 const char* const ChunkTarget = "/media/audio/a1/seg-2000.m4s";
 

@@ -11,6 +11,7 @@
 #include "core/downloads/LocalContentServer.h"
 #include "core/downloads/MediaDownloader.h"
 #include "support/Files.h"
+#include "support/Sanitizers.h"
 
 namespace yv::core::downloads {
 namespace {
@@ -39,17 +40,7 @@ constexpr int FramesPerSecond = 25;
 
 // The player's own switch between Periods stalls now and then when segments arrive slowly, also from
 // an ordinary web server held to a low rate; under a sanitizer the whole library serves that slowly.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool ServedAtFullSpeed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool ServedAtFullSpeed = false;
-#else
-constexpr bool ServedAtFullSpeed = true;
-#endif
-#else
-constexpr bool ServedAtFullSpeed = true;
-#endif
+constexpr bool ServedAtFullSpeed = !test::kUnderSanitizer;
 
 std::string seconds(int value) {
     return "PT" + std::to_string(value) + "S";

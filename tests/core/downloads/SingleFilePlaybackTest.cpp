@@ -29,6 +29,7 @@
 #include "core/downloads/MediaDownloader.h"
 #include "core/utils/Url.h"
 #include "support/Files.h"
+#include "support/Sanitizers.h"
 
 namespace yv::core::downloads {
 namespace {
@@ -333,19 +334,9 @@ std::string servedVideoPath(int port, const std::string& manifest) {
 
 constexpr uint64_t kTwelveMB = 12u << 20;
 
-// The thread sanitizer slows the server's thread many times over and the players not at all, so
-// that what a run under it measures is the instrumentation; there the players must only play.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kTimesCount = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kTimesCount = false;
-#else
-constexpr bool kTimesCount = true;
-#endif
-#else
-constexpr bool kTimesCount = true;
-#endif
+// A sanitizer slows the server's thread many times over and the players not at all, so that what
+// a run under it measures is the instrumentation; there the players must only play.
+constexpr bool kTimesCount = !test::kUnderSanitizer;
 
 // Each row of attacks runs beside the players, over loopback, until told to stop.
 using Attack = std::function<void(int port, const std::string& video, const std::atomic<bool>& stop)>;
