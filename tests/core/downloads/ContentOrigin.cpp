@@ -136,7 +136,8 @@ void ContentOrigin::serve(int socket) {
         return;
     }
     const std::string reply = "HTTP/1.0 " + std::to_string(answer.status) + (answer.status < 400 ? " OK" : " Failed") +
-                              "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
+                              "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n" + answer.fields +
+                              "\r\n";
     sendAll(socket, reply.data(), reply.size());
     const size_t bodyBytes =
         answer.truncateAt < 0 ? answer.body.size() : std::min(answer.body.size(), size_t(answer.truncateAt));

@@ -26,6 +26,8 @@ struct OriginAnswer {
     long truncateAt = -1;
     /// Sends a 200 head without a length, then the body again and again until the client goes.
     bool endless = false;
+    /// Further header lines of the reply, each ending in CR LF.
+    std::string fields = std::string();
 };
 
 class ContentOrigin {

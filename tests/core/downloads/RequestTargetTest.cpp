@@ -297,14 +297,20 @@ TEST(RequestTarget, TheManifestIsAskedForAsTheApplicationWroteItAndItsQueryIsKep
 }
 
 TEST(RequestTarget, ARedirectIsNotFollowedAndItsLocationNeverAsked) {
-    test::ContentOrigin origin([&](const std::string&) { return OriginAnswer{302, ""}; });
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target != "/m/manifest.mpd?a=%2F") return OriginAnswer{200, test::generatedBody(target)};
+        OriginAnswer moved{302, ""};
+        moved.fields = "Location: real%2Fm.mpd?t=a%2Bb\r\n";
+        return moved;
+    });
     test::TemporaryDirectory directory;
     auto downloader = MediaDownloader::create(directory.file("d.db"));
     test::DownloadEvents events(*downloader);
     downloader->downloadPlaylist(std::make_shared<utils::Url>(origin.url("/m/manifest.mpd?a=%2F")));
     ASSERT_TRUE(test::pumpUntil([&] { return !events.retrievalFailures.empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(events.retrievalFailures[0]->getErrorCode(), 205);
-    for (const auto& asked : origin.requests()) EXPECT_EQ(asked, "/m/manifest.mpd?a=%2F");
+    // Each of the three attempts asks for the manifest, and none for where it moved.
+    EXPECT_EQ(origin.requests(), std::vector<std::string>(3, "/m/manifest.mpd?a=%2F"));
 }
 
 TEST(RequestTarget, AMalformedEscapeRefusesItsTrackByNameAndNothingIsAsked) {
