@@ -51,8 +51,9 @@ void SQLiteBlobSource::release() {
     const auto owner = store.lock();
     if (!owner) return;
     std::lock_guard<std::recursive_mutex> guard(owner->lock);
-    // For every source of the value: the lock on the file goes only with the last open handle.
-    if (handle) handle->close();
+    // For every value of the store: the read lock is the connection's, and goes only with the last
+    // handle open on it, so readers of other values that let go in turn would never all let go at once.
+    owner->closeBlobHandles();
     handle.reset();
 }
 

@@ -10,8 +10,9 @@
 /// large value by walking its pages from the start, and an open handle remembers the pages it has
 /// walked, so each read goes on where an earlier one reached instead of walking again. While a
 /// handle is open the file is read-locked, so an owner calls release() when it pauses and every
-/// few seconds while it reads, so that a writer of the file can pass; release() closes the handle
-/// for every source of the value, and the next read of each takes a handle again.
+/// few seconds while it reads, so that a writer of the file can pass. The lock is the store's
+/// connection's, held while any of its handles is open, so release() closes the handles of every
+/// value of the store, and the next read of each source takes a handle again.
 
 #include <sqlite3.h>
 

@@ -116,10 +116,14 @@ SQLiteDataSource::~SQLiteDataSource() {
 void SQLiteDataSource::detachOpenSources() {
     for (SQLiteBlobSource* source : openSources) source->detach();
     openSources.clear();
+    closeBlobHandles();
+    blobHandles.clear();
+}
+
+void SQLiteDataSource::closeBlobHandles() {
     for (auto& entry : blobHandles) {
         if (auto handle = entry.second.lock()) handle->close();
     }
-    blobHandles.clear();
 }
 
 std::shared_ptr<SQLiteBlobHandle> SQLiteDataSource::blobHandle(long long valueId) {

@@ -61,6 +61,9 @@ private:
     friend class SQLiteBlobSource;
 
     void detachOpenSources();
+    /// Closes every handle that sources hold, so that the connection holds no read lock on the file;
+    /// each source takes a handle again at its next read. The caller holds the lock.
+    void closeBlobHandles();
     /// The open handle of the value, shared with every source that holds it; null for a value that
     /// holds no bytes. Throws YVException when it cannot be opened. The caller holds the lock.
     std::shared_ptr<SQLiteBlobHandle> blobHandle(long long valueId);

@@ -1,17 +1,28 @@
 // Other users of a download's file, and the disk it is on: a second downloader in this process or
-// another, readers beside a running download, a full file system and a read-only one.
+// another, readers beside a running download, a writer beside the offline server's long replies, a
+// full file system and a read-only one.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "ContentOrigin.h"
@@ -318,6 +329,234 @@ TEST(SharedDownloadFile, NoReaderBesideADownloadMakesItFail) {
         EXPECT_TRUE(downloader->isDownloadFinished()) << "run " << run;
     }
     EXPECT_EQ(failed, 0) << "of " << Runs << " runs";
+}
+
+/// Bytes that differ from place to place, so that a piece of a reply sent twice, out of order or
+/// not at all shows in what the client receives.
+std::string varyingBytes(size_t count, uint32_t seed) {
+    std::string bytes(count, '\0');
+    uint32_t state = seed;
+    for (auto& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+/// A player's connection to the offline server that takes its reply at the pace it is read: a small
+/// receive buffer, so that the server's socket fills, and a receive time-out, so that no read waits
+/// for ever.
+class PacedClient {
+public:
+    PacedClient(int port, int receiveBuffer) : descriptor(::socket(AF_INET, SOCK_STREAM, 0)) {
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        timeval timeout{10, 0};
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        connected = ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~PacedClient() { ::close(descriptor); }
+    PacedClient(const PacedClient&) = delete;
+    PacedClient& operator=(const PacedClient&) = delete;
+
+    void send(const std::string& bytes) { ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+    /// Receives count bytes, or what comes before the connection ends or the time-out passes; false then.
+    bool read(size_t count) {
+        while (count > 0) {
+            const size_t got = receiveOnce(count);
+            if (got == 0) return false;
+            count -= got;
+        }
+        return true;
+    }
+
+    /// Reads until the reply is whole, as far as its head announces, or the deadline passes.
+    bool readWholeReply(std::chrono::milliseconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (!whole()) {
+            if (std::chrono::steady_clock::now() > end || receiveOnce(SIZE_MAX) == 0) return false;
+        }
+        return true;
+    }
+
+    int status() const { return received.size() < 12 ? 0 : std::atoi(received.substr(9, 3).c_str()); }
+    std::string body() const {
+        const auto headEnd = received.find("\r\n\r\n");
+        return headEnd == std::string::npos ? std::string() : received.substr(headEnd + 4);
+    }
+    bool whole() const {
+        const auto headEnd = received.find("\r\n\r\n");
+        if (headEnd == std::string::npos) return false;
+        const auto field = received.find("Content-Length: ");
+        const size_t length = field < headEnd ? std::strtoul(&received[field + 16], nullptr, 10) : 0;
+        return received.size() >= headEnd + 4 + length;
+    }
+
+    int descriptor;
+    bool connected = false;
+    std::string received;
+    /// The size of received, for another thread to watch.
+    std::atomic<size_t> bytes{0};
+
+private:
+    /// What one receive of at most most bytes brings; 0 when the connection ended or the time-out passed.
+    size_t receiveOnce(size_t most) {
+        char buffer[65536];
+        const ssize_t got = ::recv(descriptor, buffer, std::min(most, sizeof buffer), 0);
+        if (got <= 0) return 0;
+        received.append(buffer, static_cast<size_t>(got));
+        bytes = received.size();
+        return static_cast<size_t>(got);
+    }
+};
+
+std::string getRequest(int port, const std::string& target, const std::string& fields = "") {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + fields + "\r\n";
+}
+
+// A player that streams the video and the audio of a download at playback pace holds a reply of each
+// under way for many seconds, each reading through a blob handle of its own. A second downloader of
+// the file, choosing and storing a further track meanwhile, commits item after item, and must never
+// wait out the lock's time-out; the replies still carry exactly the stored bytes, and a player that
+// asks meanwhile is served.
+TEST(SharedDownloadFile, AWriterOfTheFileFinishesBesideTheOfflineServersLongSlowReplies) {
+    const std::string video = "/a/b/video/v1/seg-2000.m4s";
+    const std::string audio = "/a/b/audio/a1/seg-2000.m4s";
+    const std::map<std::string, std::string> large{{video, varyingBytes(8u << 20, 1)},
+                                                   {audio, varyingBytes(4u << 20, 2)}};
+    test::ContentOrigin origin([&](const std::string& target) {
+        if (target == FirstManifest) return test::OriginAnswer{200, test::RelativeManifest};
+        const auto found = large.find(target);
+        return test::OriginAnswer{200, found != large.end() ? found->second : test::generatedBody(target)};
+    });
+    test::TemporaryDirectory directory;
+    const auto path = directory.file("d.db");
+    {
+        auto downloader = test::downloaderWithManifest(path, origin.url(FirstManifest));
+        test::downloadTracks(*downloader, {"v1", "a1"});
+        ASSERT_TRUE(downloader->isDownloadFinished());
+    }
+    auto offline = LocalContentServer::create(path);
+    offline->start();
+    const auto port = std::stoi(utils::Url(offline->getLocalUrl()).port());
+
+    // Asked for a moment apart, as a player asks for its video and audio, so that the replies let go
+    // of their handles each at its own moment.
+    const struct {
+        std::string target;
+        size_t first;
+        size_t count;
+        size_t readEach;
+        milliseconds every;
+        milliseconds after;
+    } slow[] = {
+        {video, 0, 8u << 20, 48u << 10, milliseconds(100), milliseconds(0)},
+        {audio, 0, 4u << 20, 32u << 10, milliseconds(100), milliseconds(700)},
+        {video, 3u << 20, 2u << 20, 16u << 10, milliseconds(200), milliseconds(1300)},
+    };
+    constexpr size_t Slow = sizeof slow / sizeof slow[0];
+    // Longer than the time-out of a writer's wait, whenever the writer is done.
+    constexpr auto SlowAtLeast = seconds(8);
+    constexpr auto SlowAtMost = seconds(60);
+    std::vector<std::unique_ptr<PacedClient>> clients;
+    std::vector<std::string> requests;
+    for (const auto& s : slow) {
+        clients.push_back(std::make_unique<PacedClient>(port, 16384));
+        ASSERT_TRUE(clients.back()->connected);
+        const bool whole = s.first == 0 && s.count == large.at(s.target).size();
+        const auto range = "Range: bytes=" + std::to_string(s.first) + "-" + std::to_string(s.first + s.count - 1);
+        requests.push_back(getRequest(port, s.target, whole ? "" : range + "\r\n"));
+    }
+    std::atomic<bool> slowOver{false};
+    std::atomic<bool> writing{true};
+    std::atomic<int> playersServed{0};
+    std::vector<std::string> playerFaults;
+    std::vector<std::thread> threads;
+    // Also on a failed assertion, so that no thread outlives what it reads.
+    const std::shared_ptr<void> joinThreads(nullptr, [&](void*) {
+        slowOver = true;
+        writing = false;
+        for (auto& thread : threads) thread.join();
+    });
+    const auto slowStart = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < Slow; ++i) {
+        threads.emplace_back([&, i] {
+            auto& client = *clients[i];
+            const auto end = slowStart + SlowAtMost;
+            std::this_thread::sleep_until(slowStart + slow[i].after);
+            client.send(requests[i]);
+            for (auto next = slowStart + slow[i].after; !slowOver && std::chrono::steady_clock::now() < end;
+                 next += slow[i].every) {
+                std::this_thread::sleep_until(next);
+                if (!client.read(slow[i].readEach)) return;
+            }
+            client.readWholeReply(seconds(30));
+        });
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->bytes > 16u << 10; }); },
+        seconds(10)))
+        << "the replies did not start";
+
+    threads.emplace_back([&] {
+        const std::string init = "/a/b/video/v1/init.mp4";
+        for (int round = 0; writing && round < 200; ++round) {
+            for (const auto& target : {std::string("/master.mpd"), init}) {
+                PacedClient client(port, 1 << 16);
+                client.send(getRequest(port, target));
+                const bool answered = client.readWholeReply(seconds(10));
+                const bool right = target == init ? client.body() == test::generatedBody(init)
+                                                  : client.body().find("\"v1\"") != std::string::npos;
+                if (!answered || client.status() != 200 || !right) {
+                    playerFaults.push_back(target + " answered " + std::to_string(client.status()));
+                    return;
+                }
+            }
+            if (writing) ++playersServed;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    });
+
+    // A second user of the file, as the application's own downloader is: it opens the file, resumes
+    // the finished download and chooses a further track, each a read or a write of the file.
+    MediaDownloader::Ptr writer;
+    std::unique_ptr<test::DownloadEvents> events;
+    const auto refused = refusalOf([&] {
+        writer = MediaDownloader::create(path);
+        events = std::make_unique<test::DownloadEvents>(*writer);
+        writer->start();
+        writer->downloadTrack(test::trackWithId(*writer, "v2"));
+    });
+    const bool ended =
+        refused.empty() && test::pumpUntil([&] { return events->finished + events->failures.size() > 0; }, seconds(60));
+    writing = false;
+    std::vector<size_t> receivedWhileWriting;
+    for (const auto& client : clients) receivedWhileWriting.push_back(client->bytes);
+    // The clients' pace, not a wait for the server: a reply shorter than a writer's time-out proves little.
+    std::this_thread::sleep_until(slowStart + SlowAtLeast);
+    slowOver = true;
+    for (auto& thread : threads) thread.join();
+    threads.clear();
+    offline->stop();
+
+    ASSERT_EQ(refused, "") << "the writer was refused";
+    ASSERT_TRUE(ended) << "the writer never called back";
+    for (const auto& failure : events->failures)
+        ADD_FAILURE() << "the writer failed: " << failure->getErrorDescription();
+    EXPECT_TRUE(writer->isDownloadFinished());
+    EXPECT_TRUE(playerFaults.empty()) << playerFaults.front();
+    EXPECT_GT(playersServed, 0);
+    for (size_t i = 0; i < Slow; ++i) {
+        SCOPED_TRACE(slow[i].target + " from " + std::to_string(slow[i].first));
+        EXPECT_LT(receivedWhileWriting[i], slow[i].count) << "the reply was over before the writer was done";
+        EXPECT_EQ(clients[i]->status(), slow[i].count == large.at(slow[i].target).size() ? 200 : 206);
+        EXPECT_TRUE(clients[i]->body() == large.at(slow[i].target).substr(slow[i].first, slow[i].count))
+            << "received " << clients[i]->body().size() << " of " << slow[i].count << " body bytes";
+    }
 }
 
 /// A finished download of count chunks of the video track, written as the download writes it, of a
