@@ -441,17 +441,10 @@ int measureStalledReaders(const BenchOrigin& origin, const std::string& director
 /// The seconds that count HEAD requests of the target take, sent at once on one connection and read
 /// to the last reply's head; a negative value when not all replies came.
 double pipelinedHeads(int port, const std::string& target, int count) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int socket = yv::bench::connectLoopback(port);
+    if (socket < 0) return -1;
     timeval timeout{120, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = inet_addr("127.0.0.1");
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(socket);
-        return -1;
-    }
     std::string requests;
     const std::string one = "HEAD " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
     for (int i = 0; i < count; ++i) requests += one;

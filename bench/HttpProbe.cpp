@@ -47,7 +47,7 @@ Probe probe(int port, const std::string& target) {
     return result;
 }
 
-int sendGet(int port, const std::string& target, int receiveBufferBytes) {
+int connectLoopback(int port, int receiveBufferBytes) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socket < 0) return -1;
     // Set before the connection, so that the window it announces is this small from the start.
@@ -62,6 +62,12 @@ int sendGet(int port, const std::string& target, int receiveBufferBytes) {
         ::close(socket);
         return -1;
     }
+    return socket;
+}
+
+int sendGet(int port, const std::string& target, int receiveBufferBytes) {
+    const int socket = connectLoopback(port, receiveBufferBytes);
+    if (socket < 0) return -1;
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
     ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
     return socket;

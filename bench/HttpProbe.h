@@ -19,8 +19,11 @@ struct Probe {
 
 Probe probe(int port, const std::string& target);
 
-/// Connects to 127.0.0.1 at the port, with a receive buffer of that size when it is not 0, and sends
-/// a GET of the target: the socket, which the caller closes, or -1 when no connection was made.
+/// Connects to 127.0.0.1 at the port, with a receive buffer of that size when it is not 0: the
+/// socket, which the caller closes, or -1 when no connection was made.
+int connectLoopback(int port, int receiveBufferBytes = 0);
+
+/// Connects as connectLoopback does and sends a GET of the target: the socket, or -1.
 int sendGet(int port, const std::string& target, int receiveBufferBytes = 0);
 
 }  // namespace yv::bench
