@@ -122,12 +122,27 @@ std::string serveWhileOutOfDescriptors() {
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "the limit could not be lowered";
 
     // Clients whose heads have not come whole, and files that take every other descriptor; then a
-    // player, whose connection waits in the server's queue with no descriptor free.
+    // player, whose connection waits in the server's queue with no descriptor free. The clients
+    // must have been accepted before the files are opened: one still queued would be accepted in
+    // the player's place, ahead of it.
+    const auto openDescriptors = [&] {
+        int open = 0;
+        for (int descriptor = 0; descriptor < highest + 40; ++descriptor) open += fcntl(descriptor, F_GETFD) != -1;
+        return open;
+    };
+    const int openBefore = openDescriptors();
     std::vector<std::unique_ptr<Player>> partial;
     for (int i = 0; i < 10; ++i) {
         partial.push_back(std::make_unique<Player>(port));
         if (!partial.back()->connected) return "a client with a partial head could not connect";
         partial.back()->send("GET /small HTTP/1.1\r\n");
+    }
+    const auto acceptDeadline = std::chrono::steady_clock::now() + 10s;
+    while (openDescriptors() < openBefore + 20) {
+        if (std::chrono::steady_clock::now() > acceptDeadline) {
+            return "the clients with partial heads were not accepted";
+        }
+        std::this_thread::sleep_for(1ms);
     }
     std::vector<int> files;
     for (int file; (file = open("/dev/null", O_RDONLY)) >= 0;) files.push_back(file);
